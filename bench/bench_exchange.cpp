@@ -69,7 +69,7 @@ int main(int argc, char *argv[])
     }
     TRISImporter::TOutcome outcome;
     const double import = Milliseconds([&] {
-        TRISImporter importer(dm, prompts);
+        TRISImporter importer(dm);
         outcome = importer.Parse(ReadTextLines(input), false);
     });
     const long importPeak = PeakMegabytes();

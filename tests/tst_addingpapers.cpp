@@ -261,15 +261,16 @@ private Q_SLOTS:
         QCOMPARE(TfrmMain::ProposedAddress(clipboard), proposed);
     }
 
-    // Three citation files: the progress shows 0, 33, 67 on the way, the count of files, the folder is kept,
-    // and a companion PDF comes into the library with its paper.
+    // Three citation files, one of them with two records: the progress ends at 100 %, the count is of papers
+    // (not of files), the folder is kept, and a companion PDF comes into the library with its paper.
     void fromFilesAndAttach()
     {
         QStringList files;
         for (const char *name : {"a", "b", "c"}) {
             const QString file = FDir->filePath(QStringLiteral("in/%1.ris").arg(QLatin1String(name)));
-            QVERIFY(WriteTestFile(
-                file, "TY  - JOUR\r\nT1  - Paper " + QByteArray(name) + "\r\nJO  - Tribology Letters\r\nER  - \r\n"));
+            const QByteArray second = name[0] == 'a' ? "TY  - JOUR\r\nT1  - Paper a2\r\nJO  - Wear\r\nER  - \r\n" : "";
+            QVERIFY(WriteTestFile(file,
+                second + "TY  - JOUR\r\nT1  - Paper " + QByteArray(name) + "\r\nJO  - Tribology Letters\r\nER  - \r\n"));
             files << file;
         }
         QVERIFY(WriteTestFile(FDir->filePath(QStringLiteral("in/c.pdf")), "%PDF-1.4 c"));
@@ -277,8 +278,10 @@ private Q_SLOTS:
         window.Start(true);
         FPrompts.FileNames.enqueue(files);
         window.ImportFromFiles();
-        QCOMPARE(window.ProgressPane()->value(), 67);
-        QCOMPARE(window.StatusPane()->text(), QStringLiteral("3 papers were imported"));
+        QCOMPARE(window.ProgressPane()->value(), 100);
+        QCOMPARE(window.StatusPane()->text(), QStringLiteral("4 papers were imported"));
+        QCOMPARE(FPrompts.Messages().last(),
+            QStringLiteral("Papers added: 4, updated: 0, merged as duplicates: 0, skipped: 0."));
         QCOMPARE(FConfig->GetOptions<TPathOptions>().LastOpenRISFolder(), FDir->filePath(QStringLiteral("in/")));
         QCOMPARE(window.JournalsTree()->currentIndex().data().toString(), QStringLiteral("Tribology Letters"));
         QCOMPARE(window.InfoPanel(TfrmMain::pgJournals)->TitleLabel()->text(), QStringLiteral("Paper c"));

@@ -64,7 +64,7 @@ class TestBackup : public QObject
 
     void FillLibrary()
     {
-        TRISImporter importer(*FDb->Dm, FDb->Prompts);
+        TRISImporter importer(*FDb->Dm);
         importer.Parse(SplitLines(QStringLiteral(
                            "TY  - JOUR\nT1  - Friction of thin films\nJO  - Tribology Letters\nPY  - 2012\n"
                            "AU  - Ivanov, Ivan\nAD  - 2020/05/06\n\n"

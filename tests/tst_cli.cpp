@@ -94,10 +94,10 @@ private Q_SLOTS:
         Copy(QStringLiteral("asreview-embase-elsevier-bom-a1-initials.ris"), QStringLiteral("in/embase.ris"));
         TRun run = Tool({QStringLiteral("import"), Path(QStringLiteral("in/embase.ris")), book});
         QCOMPARE(run.Code, 0);
-        QCOMPARE(run.Out, QStringLiteral("Imported: 7\n"));
+        QCOMPARE(run.Out, QStringLiteral("Imported: 7\nAdded: 7\nUpdated: 0\nMerged: 0\nSkipped: 0\n"));
         // Standard input: the same records again match the stored papers.
         run = Tool({QStringLiteral("import"), QStringLiteral("-")}, ReadTestFile(book));
-        QCOMPARE(run.Out, QStringLiteral("Imported: 1\n"));
+        QCOMPARE(run.Out, QStringLiteral("Imported: 1\nAdded: 0\nUpdated: 1\nMerged: 0\nSkipped: 0\n"));
         run = Tool({QStringLiteral("stats")});
         QCOMPARE(run.Out, QStringLiteral("Journals: 9\nPapers: 7\n"));
 
@@ -136,16 +136,15 @@ private Q_SLOTS:
         run = Tool({QStringLiteral("restore"), Path(QStringLiteral("library.vbk")), QStringLiteral("--yes")});
         QCOMPARE(run.Code, 0);
         QCOMPARE(run.Out, QStringLiteral("Restored: 7 papers\n"));
-        // The same papers, files and all; a RIS record's keywords come back with one more leading blank (within the
-        // column's 500 characters).
-        QJsonArray expected;
-        for (const QJsonValue &paper : papers) {
-            QJsonObject object = paper.toObject();
-            object[QStringLiteral("Keywords")]
-                = QString(u' ' + object[QStringLiteral("Keywords")].toString()).left(500);
-            expected.append(object);
+        // The same papers, field by field, files and all.
+        const QJsonArray restored = Json({QStringLiteral("papers"), QStringLiteral("--all"), QStringLiteral("--json")});
+        QCOMPARE(restored.size(), papers.size());
+        for (qsizetype i = 0; i < papers.size(); ++i) {
+            const QVariantMap before = papers[i].toObject().toVariantMap(), after = restored[i].toObject().toVariantMap();
+            for (auto field = before.begin(); field != before.end(); ++field)
+                QVERIFY2(after.value(field.key()) == field.value(), qPrintable(field.key() + u' ' + QString::number(i)));
+            QCOMPARE(after.size(), before.size());
         }
-        QCOMPARE(Json({QStringLiteral("papers"), QStringLiteral("--all"), QStringLiteral("--json")}), expected);
     }
 
     // Each search option lands in its own field of the statement; the statement is printed, not run.
@@ -224,7 +223,7 @@ private Q_SLOTS:
         const QJsonArray styles = Json({QStringLiteral("styles"), QStringLiteral("--json")});
         QCOMPARE(styles.size(), 4);
         QCOMPARE(styles[0].toObject()[QStringLiteral("Title")].toString(), QStringLiteral("Carbon"));
-        QCOMPARE(styles[0].toObject()[QStringLiteral("Fields")].toArray().size(), 3);
+        QCOMPARE(styles[0].toObject()[QStringLiteral("Fields")].toArray().size(), 6);
         QCOMPARE(Tool({QStringLiteral("styles-export"), Path(QStringLiteral("styles.tlst"))}).Out,
             QStringLiteral("Exported: 4 styles\n"));
         QCOMPARE(Tool({QStringLiteral("styles-import"), Path(QStringLiteral("styles.tlst"))}).Out,
@@ -309,7 +308,7 @@ private Q_SLOTS:
             << QStringList {QStringLiteral("empty")} << QString() << QStringLiteral("give --yes");
         QTest::newRow("unreadable citation file")
             << QStringList {QStringLiteral("import"), QStringLiteral("/nonexistent/a.ris")}
-            << QStringLiteral("Imported: 0\n") << QStringLiteral("error: ");
+            << QStringLiteral("Imported: 0\nAdded: 0\nUpdated: 0\nMerged: 0\nSkipped: 0\n") << QStringLiteral("error: ");
         QTest::newRow("no such paper") << QStringList {QStringLiteral("papers"), QStringLiteral("--id"),
             QStringLiteral("99")} << QString()
                                        << QStringLiteral("There is no paper with ID 99");

@@ -68,7 +68,10 @@ private Q_SLOTS:
         QCOMPARE(db.Dm->GetJournalID(QStringLiteral("Patents")), 1);
         QCOMPARE(db.Dm->GetJournalID(QStringLiteral("Dissertations")), 2);
         QCOMPARE(db.Scalar(QStringLiteral("SELECT Count(*) FROM Templates")), 4);
-        QCOMPARE(db.Scalar(QStringLiteral("SELECT Count(*) FROM TemplFields")), 12);
+        // Each seeded style formats every publication type.
+        QCOMPARE(db.Scalar(QStringLiteral("SELECT Count(*) FROM TemplFields")), 24);
+        QCOMPARE(db.Scalar(QStringLiteral("SELECT Count(DISTINCT TID || TType) FROM TemplFields")), 24);
+        QCOMPARE(db.Dm->StoredLibraryVersion(), TdmMain::LibraryVersion);
         QCOMPARE(db.Scalar(QStringLiteral("SELECT ID FROM Templates WHERE Title = 'Carbon'")), 4);
         db.Dm->Open(QStringLiteral("SELECT TValue FROM TemplFields WHERE TID = 4 AND TType = 'J'"));
         db.Dm->Query().First();
@@ -79,6 +82,37 @@ private Q_SLOTS:
         db.Dm->GetStats(stats);
         QCOMPARE(stats.Journals, 2);
         QCOMPARE(stats.Papers, 0);
+    }
+
+    // A library of an older version opened: the match keys of its papers are filled, the seeded styles the user
+    // left as they were get their further templates, a style the user changed keeps its own, and the upgrade
+    // runs once.
+    void olderLibraryIsUpgraded()
+    {
+        TDatabaseFixture db;
+        QVERIFY(db.Create());
+        for (const char *statement :
+            {"DROP SEQUENCE GEN_VARNEL_VERSION", "DROP INDEX PAPERS_DOIKEY", "DROP INDEX PAPERS_TITLEKEY",
+                "DROP INDEX PAPERS_FILENAME", "ALTER TABLE Papers DROP DoiKey, DROP TitleKey",
+                "DELETE FROM TemplFields WHERE TType IN ('C', 'D', 'P')",
+                "UPDATE TemplFields SET TValue = '%fn (%jy)' WHERE TID = 2 AND TType = 'J'",
+                "INSERT INTO Papers (JID, Title, DOI, FileName) VALUES (1, 'A Patent.', 'https://doi.org/10.1000/ABC', "
+                "'OLD')"})
+            db.Dm->ExecTransaction(QString::fromLatin1(statement));
+        db.Dm->Disconnect();
+        QVERIFY(db.Dm->OpenLibrary(db.DBFileName(), QString(), false));
+        QCOMPARE(db.Dm->StoredLibraryVersion(), 0 + TdmMain::LibraryVersion);
+        QCOMPARE(db.Dm->PapersWithDoi(QStringLiteral("10.1000/abc")).size(), 1);
+        QCOMPARE(db.Dm->PapersWithTitle(QStringLiteral("a patent")).size(), 1);
+        QCOMPARE(db.Scalar(QStringLiteral("SELECT Count(*) FROM TemplFields WHERE TID = 2")), 3);
+        for (const int style : {1, 3, 4})
+            QCOMPARE(db.Scalar(QStringLiteral("SELECT Count(*) FROM TemplFields WHERE TID = %1").arg(style)), 6);
+        // Once upgraded it is left alone: a template the user then deletes does not come back.
+        db.Dm->ExecTransaction(QStringLiteral("DELETE FROM TemplFields WHERE TID = 1 AND TType = 'P'"));
+        db.Dm->Disconnect();
+        QVERIFY(db.Dm->OpenLibrary(db.DBFileName(), QString(), false));
+        QCOMPARE(db.Scalar(QStringLiteral("SELECT Count(*) FROM TemplFields WHERE TID = 1")), 5);
+        QVERIFY(db.Prompts.Shown.isEmpty());
     }
 
     void textsCompareWithoutLetterCaseButKeepAccents()

@@ -144,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE(styles[0]->AuthDelimeter, QStringLiteral(","));
         QCOMPARE(styles[0]->EtAlLimit, 6);
         QCOMPARE(styles[0]->NumFormat, QStringLiteral("[%d]"));
-        QCOMPARE(styles[0]->Fields.size(), 3);
+        QCOMPARE(styles[0]->Fields.size(), 6); // J, B, O and the C, D, P of later versions
 
         // A new style's fields go under its new ID although the record keeps ID 0.
         TTemplates fresh;

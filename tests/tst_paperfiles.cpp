@@ -41,8 +41,46 @@ private Q_SLOTS:
     {
         QCOMPARE(MD5Hex(QString(), QString()), QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
         QCOMPARE(MD5Hex(QStringLiteral("a"), QStringLiteral("bc")), QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
-        // Every code unit above 0x7F is digested as "?".
-        QCOMPARE(MD5Hex(QStringLiteral("Журнал"), QStringLiteral("é")), MD5Hex(QStringLiteral("??????"), QStringLiteral("?")));
+        // Titles beyond ASCII are digested as UTF-8: two Cyrillic titles of one shape get names of their own.
+        QCOMPARE(MD5Hex(QStringLiteral("Журнал"), QStringLiteral("é")), QStringLiteral("7FA749EFF58F9D244C08A06AEDEC5512"));
+        QVERIFY(MD5Hex(QStringLiteral("Физика"), QStringLiteral("Синтез")) != MD5Hex(QStringLiteral("Физика"), QStringLiteral("Анализ")));
+    }
+
+    // The stored place is where a paper's file is read: it stays a paper's own after its journal's title was
+    // written another way; a paper never stored is looked for at its default place.
+    void paperPath()
+    {
+        TPaperRecord paper = MakePaper(u'J', QStringLiteral("PLOS ONE"), QStringLiteral("7"), QStringLiteral("A study"));
+        QCOMPARE(PaperPath(QStringLiteral("/lib"), paper),
+            QStringLiteral("/lib/PLOS ONE/7/") + MD5Hex(QStringLiteral("PLOS ONE"), QStringLiteral("A study")) + QStringLiteral(".pdf"));
+        QVERIFY(paper.FileName.isEmpty()); // nothing of the paper changes
+        paper.Folder = QStringLiteral("PloS one/7/");
+        paper.FileName = QStringLiteral("0123-2");
+        QCOMPARE(PaperPath(QStringLiteral("/lib"), paper), QStringLiteral("/lib/PloS one/7/0123-2.pdf"));
+        paper.Ext = QStringLiteral(".djvu");
+        QCOMPARE(PaperPath(QStringLiteral("/lib/"), paper), QStringLiteral("/lib/PloS one/7/0123-2.djvu"));
+    }
+
+    void safeRelativePath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("a paper's place") << QStringLiteral("Wear/12/ABC.pdf") << true;
+        QTest::newRow("a name alone") << QStringLiteral("ABC-2") << true;
+        QTest::newRow("parent") << QStringLiteral("../ABC.pdf") << false;
+        QTest::newRow("parent inside") << QStringLiteral("Wear/../../ABC.pdf") << false;
+        QTest::newRow("absolute") << QStringLiteral("/etc/passwd") << false;
+        QTest::newRow("backslashes") << QStringLiteral("..\\ABC.pdf") << false;
+        QTest::newRow("empty part") << QStringLiteral("Wear//ABC.pdf") << false;
+        QTest::newRow("control character") << QStringLiteral("Wear/A\nB.pdf") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void safeRelativePath()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, safe);
+        QCOMPARE(IsSafeRelativePath(path), safe);
     }
 
     void paperFolder_data()
@@ -107,6 +145,22 @@ private Q_SLOTS:
         TPaperRecord book = MakePaper(u'B', QStringLiteral("Springer"), QString(), QStringLiteral("Films: growth 50%1"));
         book.Year = 2010;
         QCOMPARE(MakeExportFileName(book), QStringLiteral(", Films  growth 50%1 (2010)"));
+
+        // No abbreviation known: the journal's title.
+        article.Journal->Abbrv = QStringLiteral("NOT SPECIFIED");
+        QCOMPARE(MakeExportFileName(article), QStringLiteral("Smith, Journal of Applied Physics (12-1999)"));
+
+        // A title of 200 Cyrillic letters is 400 bytes: the name is cut to fit 255 bytes with its extension and
+        // keeps the digest of the whole, so two such titles differing at their end stay two names.
+        TPaperRecord first = MakePaper(u'B', QStringLiteral("Наука"), QString(), QString(199, QChar(0x0416)) + u'A');
+        TPaperRecord second = first;
+        second.Title = QString(199, QChar(0x0416)) + u'B';
+        const QString a = MakeExportFileName(first), b = MakeExportFileName(second);
+        QVERIFY(a != b);
+        QVERIFY2((a + QStringLiteral(".djvu")).toUtf8().size() <= 255, qPrintable(a));
+        QVERIFY(a.startsWith(QStringLiteral(", ЖЖЖ")));
+        QTemporaryDir dir;
+        QVERIFY(WriteTestFile(dir.filePath(a + QStringLiteral(".ris")), "TY  - BOOK\r\n"));
     }
 
     void copyPaperFileTo()

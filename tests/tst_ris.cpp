@@ -32,11 +32,19 @@ QStringList Describe(const TPaperRecord &paper)
         QStringLiteral("Authors=") + authors.join(QStringLiteral("; "))};
 }
 
-// Only the fields named in expected are compared.
+// Only the fields named in expected are compared: "Name=value" whole, "Name~text" for a value that holds text.
 void CompareFields(const TPaperRecord &paper, const QStringList &expected)
 {
     const QStringList actual = Describe(paper);
     for (const QString &field : expected) {
+        const qsizetype contains = field.indexOf(u'~');
+        if (contains > 0 && (field.indexOf(u'=') < 0 || contains < field.indexOf(u'='))) {
+            const QString name = field.left(contains) + u'=';
+            const auto found
+                = std::find_if(actual.begin(), actual.end(), [&](const QString &a) { return a.startsWith(name); });
+            QVERIFY2(found != actual.end() && found->contains(field.mid(contains + 1)), qPrintable(*found + u'\n' + field));
+            continue;
+        }
         const QString name = field.left(field.indexOf(u'=') + 1);
         const auto found
             = std::find_if(actual.begin(), actual.end(), [&](const QString &a) { return a.startsWith(name); });
@@ -55,7 +63,7 @@ class TestRIS : public QObject
 
     TRISImporter::TOutcome Import(const QString &text, bool ignoreDate = false, int *jid = nullptr, int *pid = nullptr)
     {
-        TRISImporter importer(*FDb->Dm, FDb->Prompts);
+        TRISImporter importer(*FDb->Dm);
         importer.SetClock([] { return Now; });
         int j = 0, p = 0;
         const TRISImporter::TOutcome outcome = importer.Parse(SplitLines(text), ignoreDate, j, p);
@@ -91,92 +99,179 @@ private Q_SLOTS:
                 result << QString::fromUtf8(line);
             return result.join(u'\n');
         };
+        const auto fields = [](std::initializer_list<const char *> list) {
+            QStringList result;
+            for (const char *field : list)
+                result << QString::fromUtf8(field);
+            return result;
+        };
+        // The worked example; its continuation line joins its field with one blank, and the keywords carry no
+        // leading blank.
         QTest::newRow("RIS worked example")
             << lines({"TY  - JOUR", "T1  - Friction of thin films", "JO  - Tribology Letters", "JA  - Tribol. Lett.",
                    "VL  - 45", "IS  - 2", "SP  - 301-310", "PY  - 2012/03/15/", "KW  - friction", "KW  - coating",
                    "AU  - Ivanov, Ivan", "AU  - Petrov, Peter", "AB  - A study of", "      friction.",
                    "M3  - 10.1000/xyz123", "ER  - ", ""})
-            << QStringList {QStringLiteral("Type=J"), QStringLiteral("Title=Friction of thin films"),
-                   QStringLiteral("Journal=Tribology Letters"), QStringLiteral("Abbrv=Tribol. Lett."),
-                   QStringLiteral("JType=J"), QStringLiteral("Volume=45"), QStringLiteral("Issue=2"),
-                   QStringLiteral("Pages=301|310"), QStringLiteral("Year=2012"),
-                   QStringLiteral("Keywords= friction coating"), QStringLiteral("Authors=Ivanov|Ivan; Petrov|Peter"),
-                   QStringLiteral("Abstract=A study of      friction."), QStringLiteral("DOI=10.1000/xyz123"),
-                   QStringLiteral("Added=2026-12-09")};
+            << fields({"Type=J", "Title=Friction of thin films", "Journal=Tribology Letters", "Abbrv=Tribol. Lett.",
+                   "JType=J", "Volume=45", "Issue=2", "Pages=301|310", "Year=2012", "Keywords=friction coating",
+                   "Authors=Ivanov|Ivan; Petrov|Peter", "Abstract=A study of friction.", "DOI=10.1000/xyz123",
+                   "Added=2026-12-09"});
         QTest::newRow("tagged-text worked example")
             << lines({"%0 Journal Article", "%T Friction of thin films", "%J Tribology Letters", "%A Ivanov, Ivan",
                    "%A Petrov, Peter", "%D 2012", "%V 45", "%N 2", "%P 301-310", "%X A study of friction."})
-            << QStringList {QStringLiteral("Type=J"), QStringLiteral("Title=Friction of thin films"),
-                   QStringLiteral("Journal=Tribology Letters"), QStringLiteral("Abbrv=Tribology Letters"),
-                   QStringLiteral("Volume=45"), QStringLiteral("Issue=2"), QStringLiteral("Pages=301|310"),
-                   QStringLiteral("Year=2012"), QStringLiteral("Keywords="),
-                   QStringLiteral("Authors=Ivanov|Ivan; Petrov|Peter"), QStringLiteral("Abstract=A study of friction."),
-                   QStringLiteral("DOI=")};
+            << fields({"Type=J", "Title=Friction of thin films", "Journal=Tribology Letters", "Abbrv=Tribology Letters",
+                   "Volume=45", "Issue=2", "Pages=301|310", "Year=2012", "Keywords=",
+                   "Authors=Ivanov|Ivan; Petrov|Peter", "Abstract=A study of friction.", "DOI="});
         QTest::newRow("empty RIS value: the next tag")
-            << lines({"TY  - JOUR", "TI  - ", "JO  - J", "T1  - Title"}) << QStringList {QStringLiteral("Title=Title")};
+            << lines({"TY  - JOUR", "TI  - ", "JO  - J", "T1  - Title"}) << fields({"Title=Title"});
         QTest::newRow("earliest line wins") << lines({"TY  - JOUR", "TI  - Second", "T1  - First", "JO  - J"})
-                                            << QStringList {QStringLiteral("Title=Second")};
+                                            << fields({"Title=Second"});
         QTest::newRow("SP and EP") << lines({"TY  - JOUR", "T1  - T", "JO  - J", "SP  - 125", "EP  - 147"})
-                                   << QStringList {QStringLiteral("Pages=125|147")};
-        QTest::newRow("no pages") << lines({"TY  - JOUR", "T1  - T", "JO  - J"})
-                                  << QStringList {QStringLiteral("Pages=0|")};
-        QTest::newRow("no year: this year")
-            << lines({"TY  - JOUR", "T1  - T", "JO  - J"}) << QStringList {QStringLiteral("Year=2026")};
-        QTest::newRow("year in a conference date")
-            << lines({"TY  - CONF", "T1  - T", "JO  - Conf", "PY  - 4-8 Aug. 2020"})
-            << QStringList {QStringLiteral("Year=2020"), QStringLiteral("Type=O"), QStringLiteral("JType=C")};
-        QTest::newRow("two-digit year") << lines({"TY  - JOUR", "T1  - T", "JO  - J", "PY  - 99"})
-                                        << QStringList {QStringLiteral("Year=99")};
-        QTest::newRow("only an abbreviation")
-            << lines({"TY  - JOUR", "T1  - T", "JA  - Tribol. Lett."})
-            << QStringList {QStringLiteral("Journal=Tribol. Lett."), QStringLiteral("Abbrv=Tribol. Lett.")};
+                                   << fields({"Pages=125|147"});
+        QTest::newRow("no pages") << lines({"TY  - JOUR", "T1  - T", "JO  - J"}) << fields({"Pages=0|"});
+        QTest::newRow("pages no-specified") << lines({"TY  - JOUR", "T1  - T", "JO  - J", "SP  - No", "EP  - Specified"})
+                                            << fields({"Pages=0|"});
+        QTest::newRow("no year: this year") << lines({"TY  - JOUR", "T1  - T", "JO  - J"}) << fields({"Year=2026"});
+        QTest::newRow("year n.d.: this year, the record kept")
+            << lines({"TY  - JOUR", "T1  - T", "JO  - J", "PY  - n.d."}) << fields({"Year=2026", "Title=T"});
+        QTest::newRow("year in a conference date") << lines({"TY  - CONF", "T1  - T", "JO  - Conf", "PY  - 4-8 Aug. 2020"})
+                                                   << fields({"Year=2020", "Type=O", "JType=C"});
+        QTest::newRow("two-digit year") << lines({"TY  - JOUR", "T1  - T", "JO  - J", "PY  - 99"}) << fields({"Year=99"});
+        QTest::newRow("only an abbreviation") << lines({"TY  - JOUR", "T1  - T", "JA  - Tribol. Lett."})
+                                              << fields({"Journal=Tribol. Lett.", "Abbrv=Tribol. Lett."});
         QTest::newRow("no journal tag at all")
-            << lines({"TY  - JOUR", "T1  - T"})
-            << QStringList {QStringLiteral("Journal=NOT SPECIFIED"), QStringLiteral("Abbrv=NOT SPECIFIED")};
+            << lines({"TY  - JOUR", "T1  - T"}) << fields({"Journal=NOT SPECIFIED", "Abbrv=NOT SPECIFIED"});
+        QTest::newRow("abbreviations of citation indices")
+            << lines({"TY  - JOUR", "T1  - T", "T2  - JOURNAL OF APPLIED PHYSICS", "J9  - J APPL PHYS", "VO  - 8"})
+            << fields({"Journal=JOURNAL OF APPLIED PHYSICS", "Abbrv=J APPL PHYS", "Volume=8"});
+        QTest::newRow("JI before J2") << lines({"TY  - JOUR", "T1  - T", "JF  - Wear", "J2  - W.", "JI  - Wear J."})
+                                      << fields({"Abbrv=Wear J."});
+        QTest::newRow("a short title when there is no other")
+            << lines({"TY  - Journal Article", "ST  - Короткое", "JO  - Gynecology"})
+            << fields({"Title=Короткое", "Type=J"});
         QTest::newRow("dissertation without publisher")
             << lines({"TY  - DISS", "TI  - Thesis", "T1  - Sub"})
-            << QStringList {
-                   QStringLiteral("Journal=Dissertations"), QStringLiteral("Type=D"), QStringLiteral("SubTitle=Sub")};
-        QTest::newRow("patent") << lines({"TY  - PATN", "TI  - Device"})
-                                << QStringList {QStringLiteral("Journal=Patents"), QStringLiteral("Type=P")};
-        QTest::newRow("chapter") << lines(
-            {"TY  - CHAP", "BT  - Book title", "T1  - Chapter", "PB  - Springer", "CY  - Berlin"})
-                                 << QStringList {QStringLiteral("Type=C"), QStringLiteral("Title=Book title"),
-                                        QStringLiteral("SubTitle=Chapter"), QStringLiteral("Journal=Springer"),
-                                        QStringLiteral("JType=P"), QStringLiteral("City=Berlin")};
-        QTest::newRow("unknown type: a book") << lines({"TY  - ELEC", "TI  - Page", "PB  - Web"})
-                                              << QStringList {QStringLiteral("Type=B"), QStringLiteral("JType=P")};
-        QTest::newRow("A1 names") << lines(
-            {"TY  - JOUR", "T1  - T", "JO  - J", "A1  - Ivan Ivanov and Peter P. Petrov"})
-                                  << QStringList {QStringLiteral("Authors=Ivanov|Ivan; Petrov|Peter P.")};
-        QTest::newRow("A1 as databases write it")
-            << lines({"TY  - JOUR", "T1  - T", "JO  - J", "A1  - Adler D.G.", "A1  - Smith, John"})
-            << QStringList {QStringLiteral("Authors=Adler|D.G.; Smith|John")};
-        QTest::newRow("AU without comma")
-            << lines({"TY  - JOUR", "T1  - T", "JO  - J", "AU  - Fanning E.", "AU  - Consortium"})
-            << QStringList {QStringLiteral("Authors=Fanning|E.; Consortium|")};
-        QTest::newRow("AU without blank after comma")
-            << lines({"TY  - JOUR", "T1  - T", "JO  - J", "AU  - Valle-Delgado,J. J. "})
-            << QStringList {QStringLiteral("Authors=Valle-Delgado|J. J.")};
+            << fields({"Journal=Dissertations", "Type=D", "Title=Thesis", "SubTitle=Sub"});
+        QTest::newRow("thesis with only T1 keeps it as its title")
+            << lines({"TY  - THES", "T1  - Thesis title", "PB  - University of Oslo", "A3  - Advisor, Ann"})
+            << fields({"Type=D", "Title=Thesis title", "SubTitle=", "Journal=Dissertations", "Authors="});
+        QTest::newRow("patent") << lines({"TY  - PATN", "TI  - Device"}) << fields({"Journal=Patents", "Type=P"});
+        QTest::newRow("chapter with its book and publisher")
+            << lines({"TY  - CHAP", "TI  - Chapter", "T2  - Book title", "PB  - Springer", "CY  - Berlin",
+                   "SP  - 1-22"})
+            << fields({"Type=C", "Title=Chapter", "SubTitle=Book title", "Journal=Springer", "JType=P", "City=Berlin",
+                   "Pages=1|22"});
+        QTest::newRow("chapter with only T1 keeps it as its title")
+            << lines({"TY  - CHAP", "BT  - Book title", "T1  - Chapter", "PB  - Springer"})
+            << fields({"Title=Chapter", "SubTitle=Book title"});
+        QTest::newRow("chapter without publisher: under its book")
+            << lines({"TY  - CHAP", "TI  - Chapter", "BT  - Air Pollution and Health"})
+            << fields({"Journal=Air Pollution and Health", "JType=P", "SubTitle=Air Pollution and Health"});
+        QTest::newRow("chapter without publisher or book: Unknown source")
+            << lines({"TY  - CHAP", "TI  - Orphan"}) << fields({"Journal=Unknown source", "Type=C"});
+        QTest::newRow("tagged book: %I publisher, %C city, %P pages")
+            << lines({"%0 Book", "%T Thin film growth", "%I AIP Publishing", "%C San-Diego", "%P 1-20", "%A Ivanov, I."})
+            << fields({"Type=B", "Journal=AIP Publishing", "City=San-Diego", "Pages=1|20", "Title=Thin film growth"});
+        QTest::newRow("tagged book section: %B book, %I publisher")
+            << lines({"%0 Book Section", "%T Chapter", "%B The Book", "%I Wiley", "%K stress"})
+            << fields({"Type=C", "Title=Chapter", "SubTitle=The Book", "Journal=Wiley", "Keywords=stress"});
+        QTest::newRow("a book of editors only") << lines({"TY  - BOOK", "TI  - Principles", "PB  - Cambridge University Press",
+                                                      "ED  - Robinson, W. F.", "ED  - Huxtable, C. R. R."})
+                                                << fields({"Authors=Robinson|W. F.; Huxtable|C. R. R."});
+        QTest::newRow("report: a journal article under its publisher")
+            << lines({"TY  - RPRT", "TI  - Annual report", "PB  - Dummy Agency"})
+            << fields({"Type=J", "JType=J", "Journal=Dummy Agency", "Title=Annual report"});
+        QTest::newRow("generic under its secondary title")
+            << lines({"TY  - GEN", "TI  - Preprint", "T2  - arXiv: Robotics"}) << fields({"Type=J", "Journal=arXiv: Robotics"});
+        QTest::newRow("web page with nothing: Unknown source")
+            << lines({"TY  - ELEC", "TI  - Page", "UR  - https://example.org/p"})
+            << fields({"Type=J", "Journal=Unknown source", "URL=https://example.org/p"});
+        QTest::newRow("A1 names") << lines({"TY  - JOUR", "T1  - T", "JO  - J", "A1  - Ivan Ivanov and Peter P. Petrov"})
+                                  << fields({"Authors=Ivanov|Ivan; Petrov|Peter P."});
+        QTest::newRow("A1 as databases write it") << lines({"TY  - JOUR", "T1  - T", "JO  - J", "A1  - Adler D.G.",
+                                                         "A1  - Smith, John"})
+                                                  << fields({"Authors=Adler|D.G.; Smith|John"});
+        QTest::newRow("names without a comma")
+            << lines({"TY  - JOUR", "T1  - T", "JO  - J", "AU  - Fanning E.", "AU  - Catarina Barata",
+                   "AU  - A. Author-One", "AU  - Ludwig van Beethoven", "AU  - World Health Organization",
+                   "AU  - Consortium"})
+            << fields({"Authors=Fanning|E.; Barata|Catarina; Author-One|A.; van Beethoven|Ludwig; "
+                       "World Health Organization|; Consortium|"});
+        QTest::newRow("malformed separators") << lines({"TY  - JOUR", "T1  - Enzymes", "A1  -Bergel, F",
+                                                     "A1  -    Bray, RC", "JO  -;Biochem. J", "ER"})
+                                              << fields({"Authors=Bergel|F; Bray|RC", "Journal=Biochem. J"});
+        QTest::newRow("AU without blank after comma") << lines({"TY  - JOUR", "T1  - T", "JO  - J", "AU  - Valle-Delgado,J. J. "})
+                                                      << fields({"Authors=Valle-Delgado|J. J."});
+        QTest::newRow("an empty %A adds no author")
+            << lines({"%0 Journal Article", "%T T", "%J J", "%A", "%A Ivanov, Ivan"}) << fields({"Authors=Ivanov|Ivan"});
         QTest::newRow("DOI from DO, resolver address removed")
-            << lines({"TY  - JOUR", "T1  - T", "JO  - J", "M3  - Article",
-                   "DO  - http://dx.doi.org/10.1016/j.x.2020.01.001"})
-            << QStringList {QStringLiteral("DOI=10.1016/j.x.2020.01.001")};
+            << lines({"TY  - JOUR", "T1  - T", "JO  - J", "M3  - Article", "DO  - http://dx.doi.org/10.1016/j.x.2020.01.001"})
+            << fields({"DOI=10.1016/j.x.2020.01.001"});
         QTest::newRow("doi: prefix") << lines({"TY  - JOUR", "T1  - T", "JO  - J", "M3  - doi:10.1021/ja01"})
-                                     << QStringList {QStringLiteral("DOI=10.1021/ja01")};
+                                     << fields({"DOI=10.1021/ja01"});
+        QTest::newRow("M3 that is no DOI") << lines({"TY  - JOUR", "T1  - T", "JO  - J", "M3  - Ed.D."}) << fields({"DOI="});
+        QTest::newRow("DOI field holding another identifier")
+            << lines({"TY  - JOUR", "T1  - T", "JO  - J", "DO  - arXiv:2101.00001"}) << fields({"DOI=arXiv:2101.00001"});
+        QTest::newRow("DOI carried by the address only")
+            << lines({"TY  - JOUR", "T1  - T", "JO  - J", "UR  - http://dx.doi.org/10.1023/A:1017379030770"})
+            << fields({"DOI=10.1023/A:1017379030770", "URL=http://dx.doi.org/10.1023/A:1017379030770"});
+        QTest::newRow("DOI in a database link")
+            << lines({"TY  - JOUR", "T1  - T", "JO  - J",
+                   "UR  - https://www.scopus.com/inward/record.uri?eid=2-s2.0-1&doi=10.15598%2faeee.v16i3.2698&partnerID=40"})
+            << fields({"DOI=10.15598/aeee.v16i3.2698"});
         QTest::newRow("AD as our date") << lines({"TY  - JOUR", "T1  - T", "JO  - J", "AD  - 2020/02/29"})
-                                        << QStringList {QStringLiteral("Added=2020-02-29")};
+                                        << fields({"Added=2020-02-29"});
         QTest::newRow("AD as an address") << lines({"TY  - JOUR", "T1  - T", "JO  - J", "AD  - Dept. of Physics, Oslo"})
-                                          << QStringList {QStringLiteral("Added=2026-12-09")};
-        QTest::newRow("URL holding %0A") << lines({"TY  - JOUR", "T1  - T", "JO  - J", "UR  - http://x.org/a%0Ab",
-            "VL  - 7"}) << QStringList {QStringLiteral("URL=http://x.org/a%0Ab"), QStringLiteral("Volume=7")};
+                                          << fields({"Added=2026-12-09"});
+        QTest::newRow("URL holding %0A") << lines({"TY  - JOUR", "T1  - T", "JO  - J", "UR  - http://x.org/a%0Ab", "VL  - 7"})
+                                         << fields({"URL=http://x.org/a%0Ab", "Volume=7"});
+        QTest::newRow("two addresses, one protocol-relative")
+            << lines({"TY  - JOUR", "T1  - T", "JO  - J", "UR  - //www.sciencedirect.com/science/article/pii/S1",
+                   "http://second.example.org/"})
+            << fields({"URL=https://www.sciencedirect.com/science/article/pii/S1"});
+        QTest::newRow("a PDF link when there is no address")
+            << lines({"TY  - JOUR", "T1  - T", "JO  - J", "L1  - https://example.org/p.pdf"})
+            << fields({"URL=https://example.org/p.pdf"});
+        QTest::newRow("keywords over untagged lines") << lines({"TY  - JOUR", "T1  - T", "JO  - J", "KW  - Joint Commission",
+                                                             "Standards", "Medication Errors", "PY  - 2011"})
+                                                      << fields({"Keywords=Joint Commission Standards Medication Errors"});
+        // A structured abstract: the empty lines are its paragraph breaks, and the fields after it stay the
+        // record's own.
+        QTest::newRow("blank lines inside an abstract")
+            << lines({"TY  - JOUR", "AB  - Background", "Myocardial infarction is common.", "", "", "Method",
+                   "A systematic search.", "AU  - Zhao, Min", "DO  - 10.1000/zhao", "PY  - 2016", "TI  - Medication use",
+                   "JF  - Trials", "ER  - "})
+            << fields({"Abstract=Background Myocardial infarction is common.\n\nMethod A systematic search.",
+                   "Authors=Zhao|Min", "DOI=10.1000/zhao", "Year=2016", "Title=Medication use", "Journal=Trials"});
+        QTest::newRow("untitled with a DOI") << lines({"TY  - JOUR", "JO  - J", "DO  - 10.1000/abc", "PY  - 2012"})
+                                             << fields({"Title=Untitled (doi:10.1000/abc)"});
+        QTest::newRow("untitled with authors and year")
+            << lines({"TY  - JOUR", "JO  - J", "AU  - Ivanov, Ivan", "PY  - 2012"}) << fields({"Title=Untitled (Ivanov, 2012)"});
         QTest::newRow("BOM and CR line ends") << QStringLiteral("\ufeffTY  - JOUR\rT1  - T\rJO  - J\r")
-                                              << QStringList {QStringLiteral("Title=T"), QStringLiteral("Journal=J")};
+                                              << fields({"Title=T", "Journal=J"});
         QTest::newRow("long values are cut to the columns")
             << lines({"TY  - JOUR", "JO  - J", "VL  - 123456789012345678901234"}) + QStringLiteral("\nT1  - ")
                 + QString(300, u'x')
-            << QStringList {
-                   QStringLiteral("Title=") + QString(250, u'x'), QStringLiteral("Volume=12345678901234567890")};
+            << QStringList {QStringLiteral("Title=") + QString(250, u'x'), QStringLiteral("Volume=12345678901234567890")};
+        // MEDLINE (.nbib) and the field-tagged text of citation indices.
+        QTest::newRow("MEDLINE") << lines({"PMID- 1", "TI  - Friction of", "      thin films.", "FAU - Ivanov, Ivan",
+                                        "AU  - Ivanov I", "JT  - Tribology Letters", "TA  - Tribol Lett", "DP  - 2012 Mar 15",
+                                        "VI  - 45", "IP  - 2", "PG  - 301-10", "IS  - 1023-8883", "AD  - Oslo",
+                                        "LID - 10.1000/xyz [doi]", "AB  - A study", "      of friction.", "OT  - wear"})
+                                 << fields({"Type=J", "Title=Friction of thin films.", "Authors=Ivanov|Ivan",
+                                        "Journal=Tribology Letters", "Abbrv=Tribol Lett", "Year=2012", "Volume=45",
+                                        "Issue=2", "Pages=301|310", "DOI=10.1000/xyz", "Abstract=A study of friction.",
+                                        "Keywords=wear", "Added=2026-12-09"});
+        QTest::newRow("field-tagged") << lines({"FN Clarivate Analytics Web of Science", "VR 1.0", "PT J",
+                                              "AU Parkes-Loach, PS", "   Majeed, AP", "AF Parkes-Loach, Pamela S.",
+                                              "   Majeed, Aaron P.", "TI Interactions stabilizing the structure",
+                                              "   of the core complex", "SO BIOCHEMISTRY", "JI Biochemistry",
+                                              "DE light harvesting; reconstitution", "PY 2004", "VL 43", "IS 22",
+                                              "BP 7003", "EP 7016", "DI 10.1021/bi049798f", "ER", "", "EF"})
+                                      << fields({"Title=Interactions stabilizing the structure of the core complex",
+                                             "Authors=Parkes-Loach|Pamela S.; Majeed|Aaron P.", "Journal=BIOCHEMISTRY",
+                                             "Abbrv=Biochemistry", "Keywords=light harvesting reconstitution",
+                                             "Pages=7003|7016", "DOI=10.1021/bi049798f", "Year=2004"});
     }
 
     void records()
@@ -185,8 +280,9 @@ private Q_SLOTS:
         QFETCH(QStringList, fields);
         int jid = 0, pid = 0;
         const TRISImporter::TOutcome outcome = Import(text, false, &jid, &pid);
+        QCOMPARE(outcome.Skipped, QStringList());
+        QCOMPARE(outcome.Added, 1);
         QCOMPARE(FDb->Prompts.Messages(), QStringList());
-        QCOMPARE(outcome.Stored, 1);
         const TPapers papers = FDb->LoadPaper(pid);
         QCOMPARE(papers.size(), std::size_t(1));
         QCOMPARE(papers[0]->JID, jid);
@@ -198,27 +294,41 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("titles");
-        QTest::addColumn<int>("failed");
+        QTest::addColumn<int>("skipped");
         QTest::newRow("empty line between")
             << QStringLiteral("TY  - JOUR\nT1  - A\nJO  - J\n\nTY  - JOUR\nT1  - B\nJO  - J\n")
             << QStringList {QStringLiteral("A"), QStringLiteral("B")} << 0;
         QTest::newRow("ER then TY, no empty line")
             << QStringLiteral("TY  - JOUR\nT1  - A\nJO  - J\nER  - \nTY  - JOUR\nT1  - B\nJO  - J\nER  -")
             << QStringList {QStringLiteral("A"), QStringLiteral("B")} << 0;
-        QTest::newRow("TY right after TY")
-            << QStringLiteral("TY  - JOUR\nT1  - A\nJO  - J\nTY  - JOUR\nT1  - B\nJO  - J")
+        QTest::newRow("TY right after TY") << QStringLiteral("TY  - JOUR\nT1  - A\nJO  - J\nTY  - JOUR\nT1  - B\nJO  - J")
+                                           << QStringList {QStringLiteral("A"), QStringLiteral("B")} << 0;
+        // An empty line inside a record is part of the field it stands in: the fields after it stay the record's.
+        QTest::newRow("empty line inside a record")
+            << QStringLiteral("TY  - JOUR\nAB  - para one\n\npara two\nT1  - A\nJO  - J\nER  - \n\nTY  - JOUR\nT1  - B\nJO  - J\nER  - ")
             << QStringList {QStringLiteral("A"), QStringLiteral("B")} << 0;
-        QTest::newRow("junk between records")
-            << QStringLiteral("1.\nTY  - JOUR\nT1  - A\nJO  - J\nER  - \nLink to the full text\n\n2.\n"
-                              "TY  - JOUR\nT1  - B\nJO  - J\nER  - ")
-            << QStringList {QStringLiteral("A"), QStringLiteral("B")} << 0;
-        QTest::newRow("last line ends the record")
-            << QStringLiteral("TY  - JOUR\nT1  - A\nJO  - J") << QStringList {QStringLiteral("A")} << 0;
-        QTest::newRow("failing record skipped") << QStringLiteral(
-            "TY  - CHAP\nTI  - Orphan\n\nTY  - JOUR\nT1  - B\nJO  - J\nPY  - n.d.\n\nTY  - JOUR\nT1  - C\nJO  - J\n")
-                                                << QStringList {QStringLiteral("C")} << 2;
+        QTest::newRow("junk between records") << QStringLiteral(
+            "1.\nTY  - JOUR\nT1  - A\nJO  - J\nER  - \nNL  - \nLink to the full text\n\n2.\nTY  - JOUR\nT1  - B\nJO  - J\nER  - ")
+                                              << QStringList {QStringLiteral("A"), QStringLiteral("B")} << 0;
+        QTest::newRow("last line ends the record") << QStringLiteral("TY  - JOUR\nT1  - A\nJO  - J")
+                                                   << QStringList {QStringLiteral("A")} << 0;
+        QTest::newRow("a record without its TY line")
+            << QStringLiteral("\ufeff\nJF  - Empirical Software Engineering\nT1  - Editorial\nER  -\n  \n"
+                              "TY  - JOUR\nT1  - B\nJO  - J\nER\n\nT1  - C\nER  -\n")
+            << QStringList {QStringLiteral("Editorial"), QStringLiteral("B"), QStringLiteral("C")} << 0;
+        QTest::newRow("a record that says nothing is skipped")
+            << QStringLiteral("TY  - JOUR\nJO  - J\nN1  - Reference Type: Journal\nER  - \n\nTY  - JOUR\nT1  - C\nJO  - J\n")
+            << QStringList {QStringLiteral("C")} << 1;
         QTest::newRow("tagged text records")
-            << QStringLiteral("%0 Journal Article\n%T A\n%J J\n\n%0 Book\n%T B\n%P Publisher\n")
+            << QStringLiteral("%0 Journal Article\n%T A\n%J J\n\n%0 Book\n%T B\n%I Publisher\n")
+            << QStringList {QStringLiteral("A"), QStringLiteral("B")} << 0;
+        // A tagged-text record begins at its first tag line: "%T" before "%0", or no "%0" at all.
+        QTest::newRow("tagged text: %T before %0, records without %0")
+            << QStringLiteral("%T A\n%0 Journal Article\n%B MISQ\n%D 2021\n\n\n%T B\n%B MISQ\n%D 2021\n\n\n"
+                              "%T C\n%0 Journal Article\n%B PACIS\n")
+            << QStringList {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")} << 0;
+        QTest::newRow("tagged text: a second %0 begins a record")
+            << QStringLiteral("%0 Journal Article\n%T A\n%J J\n%0 Journal Article\n%T B\n%J J\n")
             << QStringList {QStringLiteral("A"), QStringLiteral("B")} << 0;
     }
 
@@ -226,40 +336,47 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, titles);
-        QFETCH(int, failed);
+        QFETCH(int, skipped);
         const TRISImporter::TOutcome outcome = Import(text);
-        QCOMPARE(outcome.Failed, failed);
-        QCOMPARE(outcome.Stored, titles.size());
+        QCOMPARE(outcome.Failed, skipped);
+        QCOMPARE(outcome.Skipped.size(), skipped);
+        QCOMPARE(outcome.Records, titles.size() + skipped);
+        QCOMPARE(outcome.Added, titles.size());
         QStringList stored;
         for (const auto &paper : AllPapers())
             stored << paper->Title;
         QCOMPARE(stored, titles);
-        QCOMPARE(FDb->Prompts.Messages().size(), failed);
+        QCOMPARE(FDb->Prompts.Messages(), QStringList()); // the caller reports, once
     }
 
-    // A failing record shows its lines and the reason; what was stored for it (a new container) stays.
-    void failureMessage()
+    // A record that cannot be stored is listed with its number, line, title and reason; the report gives the
+    // counts in one line and the list beside it.
+    void skippedRecordsAreReported()
     {
-        const TRISImporter::TOutcome outcome
-            = Import(QStringLiteral("TY  - JOUR\nT1  - A\nJO  - New Journal\nPY  - n.d.\n"));
-        QCOMPARE(outcome.Failed, 1);
-        QCOMPARE(FDb->Prompts.Messages(),
-            QStringList {QStringLiteral(
-                "Can't parse data: \r\n TY  - JOUR\r\nT1  - A\r\nJO  - New Journal\r\nPY  - n.d.\r\n \n\r "
-                "'n.d.' is not a valid integer value")});
-        QVERIFY(FDb->Dm->GetJournalID(QStringLiteral("New Journal")) > 0);
-        FDb->Prompts.Shown.clear();
-        Import(QStringLiteral("TY  - CHAP\nTI  - Orphan\n"));
-        QVERIFY(FDb->Prompts.Messages().value(0).endsWith(QStringLiteral(" \n\r Journal title not found!")));
+        const TRISImporter::TOutcome outcome = Import(QStringLiteral(
+            "TY  - JOUR\nT1  - A\nJO  - J\nER  - \n\nTY  - BOOK\nPB  - Nobody\nPY  - 2001\nER  - \n\n"
+            "TY  - JOUR\nT1  - A\nJO  - J\nDO  - 10.1000/a\nER  - \n"));
+        QCOMPARE(outcome.Records, 3);
+        QCOMPARE(outcome.Added, 1);
+        QCOMPARE(outcome.Merged, 1);
+        QCOMPARE(outcome.Stored, 1);
+        QCOMPARE(outcome.Skipped,
+            QStringList {QStringLiteral("Record 2 (line 6): The record has no title, DOI, or authors and year")});
+        const TImportReport report = ImportReport(outcome);
+        QCOMPARE(report.Text, QStringLiteral("Papers added: 1, updated: 0, merged as duplicates: 1, skipped: 1."));
+        QCOMPARE(report.Details, QStringLiteral("Skipped records:\n") + outcome.Skipped.front());
+        ReportImport(FDb->Prompts, outcome, false);
+        QCOMPARE(FDb->Prompts.Messages(), QStringList {report.Text + QStringLiteral("\n\n") + report.Details});
+        QCOMPARE(AllPapers().front()->DOI, QStringLiteral("10.1000/a")); // the duplicate completed the paper
     }
 
     void noRecords()
     {
-        const TRISImporter::TOutcome outcome
-            = Import(QStringLiteral("FN Clarivate Analytics Web of Science\nVR 1.0\nPT J\nTI Title\nER\nEF\n"));
+        const TRISImporter::TOutcome outcome = Import(QStringLiteral("Hello,\nthis is no citation file.\n"));
         QCOMPARE(outcome.Records, 0);
+        QVERIFY(ImportReport(outcome).Text.startsWith(QStringLiteral("No citation records found")));
+        ReportImport(FDb->Prompts, outcome, false);
         QCOMPARE(FDb->Prompts.Messages().size(), 1);
-        QVERIFY(FDb->Prompts.Messages()[0].startsWith(QStringLiteral("No citation records found")));
     }
 
     void putToRIS()
@@ -284,12 +401,23 @@ private Q_SLOTS:
                 QStringLiteral("T1  - New impressive results"), QStringLiteral("JO  - Applied Physics Letters"),
                 QStringLiteral("JA  - App. Phys. Lett."), QStringLiteral("VL  - 512"), QStringLiteral("IS  - 1-2"),
                 QStringLiteral("SP  - 125"), QStringLiteral("EP  - 147"), QStringLiteral("PY  - 2012"),
-                QStringLiteral("AB  - "), QStringLiteral("UR  - "), QStringLiteral("M3  - "), QStringLiteral("KW  - "),
-                QStringLiteral("AD  - "), QStringLiteral("AU  - Ivanov, Ivan"),
-                QStringLiteral("AU  - Petrov, Peter")}));
+                QStringLiteral("AB  - "), QStringLiteral("UR  - "), QStringLiteral("M3  - "), QStringLiteral("DO  - "),
+                QStringLiteral("KW  - "), QStringLiteral("AD  - "), QStringLiteral("AU  - Ivanov, Ivan"),
+                QStringLiteral("AU  - Petrov, Peter"), QStringLiteral("ER  - ")}));
         lines.clear();
         PutToRIS(paper, false, lines);
         QVERIFY(lines.contains(QStringLiteral("AD  - 2024/03/05")));
+        // Without an abbreviation (or with the importer's placeholder) JA carries the title; a line break of a
+        // value is an empty line, a paragraph's two.
+        paper.Journal->Abbrv = QStringLiteral("NOT SPECIFIED");
+        paper.Abst = QStringLiteral("One.\nTwo.\n\nThree.");
+        lines.clear();
+        PutToRIS(paper, false, lines);
+        QVERIFY(lines.contains(QStringLiteral("JA  - Applied Physics Letters")));
+        const qsizetype abstract = lines.indexOf(QStringLiteral("AB  - One."));
+        QCOMPARE(lines.mid(abstract, 6),
+            (QStringList {QStringLiteral("AB  - One."), QString(), QStringLiteral("Two."), QString(), QString(),
+                QStringLiteral("Three.")}));
         paper.PType = u'X';
         paper.AuthorList.clear();
         paper.Year = 0;
@@ -299,10 +427,11 @@ private Q_SLOTS:
             (QStringList {QStringLiteral("TY  - BOOK"), QStringLiteral("BT  - New impressive results"),
                 QStringLiteral("PB  - Applied Physics Letters"), QStringLiteral("CY  - ")}));
         QVERIFY(lines.contains(QStringLiteral("PY  - 0")));
-        QVERIFY(!lines.last().startsWith(QStringLiteral("AU")));
+        QCOMPARE(lines.last(), QStringLiteral("ER  - "));
+        QVERIFY(!lines[lines.size() - 2].startsWith(QStringLiteral("AU")));
     }
 
-    // Written and read back, a paper of each type keeps its type and fields, with the documented differences.
+    // Written and read back, a paper of each type keeps its type and every field it carries.
     void roundTrip_data()
     {
         QTest::addColumn<QChar>("type");
@@ -327,9 +456,9 @@ private Q_SLOTS:
         paper.PS = QStringLiteral("5");
         paper.PE = QStringLiteral("9");
         paper.Year = 2019;
-        paper.Abst = QStringLiteral("Line one\r\nline two");
+        paper.Abst = QStringLiteral("Background: line one\nline two.\n\nMethods: \"quoted\", 50%1.");
         paper.URL = QStringLiteral("https://example.org/p?a=1&b=%20");
-        paper.DOI = QStringLiteral("10.1234/abc.5");
+        paper.DOI = type == u'B' ? QStringLiteral("arXiv:2101.00001") : QStringLiteral("10.1234/abc.5");
         paper.Keywords = QStringLiteral("wear friction");
         paper.Added = QDate(2021, 7, 1);
         paper.AuthorList = {Author("Ivan", "Ivanov"), Author("Zoë", "Łukasiewicz")};
@@ -347,10 +476,10 @@ private Q_SLOTS:
         QCOMPARE(read.Volume, paper.Volume);
         QCOMPARE(read.Issue, paper.Issue);
         QCOMPARE(read.PS + u'-' + read.PE, QStringLiteral("5-9"));
-        QCOMPARE(read.Abst, QStringLiteral("Line oneline two")); // line breaks are joined away
+        QCOMPARE(read.Abst, paper.Abst);
         QCOMPARE(read.URL, paper.URL);
         QCOMPARE(read.DOI, paper.DOI);
-        QCOMPARE(read.Keywords, QStringLiteral(" wear friction")); // one more leading blank
+        QCOMPARE(read.Keywords, paper.Keywords);
         QCOMPARE(read.Added, paper.Added);
         QCOMPARE(read.AuthorList.size(), 2);
         QCOMPARE(read.AuthorList[1].Last, QStringLiteral("Łukasiewicz"));
@@ -438,7 +567,7 @@ private Q_SLOTS:
                 QStringLiteral("Ivanov, Second  a b (2012).ris")}));
         const QByteArray bytes = ReadTestFile(out.filePath(QStringLiteral("Ivanov, App. Phys. Lett. (512-2012).ris")));
         QVERIFY(bytes.startsWith("\xEF\xBB\xBFTY  - JOUR\r\nT1  - Third\r\n"));
-        QVERIFY(bytes.endsWith("AD  - \r\nAU  - Ivanov, Ivan\r\n"));
+        QVERIFY(bytes.endsWith("AD  - \r\nAU  - Ivanov, Ivan\r\nER  - \r\n"));
 
         QTemporaryDir all;
         QCOMPARE(ExportAllRIS(*FDb->Dm, all.path()), 3);
@@ -448,60 +577,152 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EVarnelError, ExportRISFiles(PaperRefs(papers), out.filePath(QStringLiteral("missing/folder"))));
     }
 
-    // Real exports of publishers and databases (tests/fixtures/corpus/SOURCES.md): records found, stored and
-    // failed per file. A failing record is reported; a file without any record says so once.
+    // Real exports of publishers and databases (tests/fixtures/corpus/SOURCES.md): records found, papers added,
+    // records merged into a paper an earlier record of the file added, records skipped (each with its reason).
     void corpus_data()
     {
         QTest::addColumn<int>("records");
-        QTest::addColumn<int>("stored");
-        QTest::addColumn<int>("failed");
-        QTest::newRow("asreview-embase-elsevier-bom-a1-initials.ris") << 6 << 6 << 0;
-        QTest::newRow("asreview-endnote-all-reference-types-crlf-bom.ris") << 61 << 7 << 54;
-        QTest::newRow("asreview-endnote-pubmed-multiline-kw-n1.ris") << 6 << 6 << 0;
-        QTest::newRow("asreview-lens-100rec-crlf-bom-noblank.ris") << 100 << 100 << 0;
-        QTest::newRow("asreview-ovid-psycinfo-numbered-trailing-junk.ris") << 6 << 6 << 0;
-        QTest::newRow("asreview-proquest-ptsdpubs.ris") << 6 << 6 << 0;
-        QTest::newRow("asreview-rayyan-multiline-kw.ris") << 19 << 19 << 0;
-        QTest::newRow("asreview-scopus-elsevier-references-n1.ris") << 6 << 6 << 0;
-        QTest::newRow("asreview-scopus-via-citavi-untagged-lines-book.ris") << 7 << 7 << 0;
-        QTest::newRow("asreview-webofscience-ris-export.ris") << 10 << 10 << 0;
-        QTest::newRow("asreview-zotero-lens-crlf-100rec.ris") << 100 << 100 << 0;
-        QTest::newRow("asreview-zotero-pubmed-da-undefined.ris") << 6 << 6 << 0;
-        QTest::newRow("colrev-ais-elibrary-misq.enw") << 2 << 2 << 0;
-        QTest::newRow("colrev-ieee-xplore-conf-anonymized-crlf.ris") << 2 << 2 << 0;
-        QTest::newRow("colrev-jstor-provider-header-anonymized-crlf.ris") << 4 << 4 << 0;
-        QTest::newRow("colrev-proquest-thesis-anonymized-crlf.ris") << 2 << 2 << 0;
-        QTest::newRow("jabref-aip-jchemphys-leading-blanks.ris") << 1 << 1 << 0;
-        QTest::newRow("jabref-cambridge-book-editors.ris") << 1 << 1 << 0;
-        QTest::newRow("jabref-crcpress-chapter-doi-prefix.ris") << 1 << 1 << 0;
-        QTest::newRow("jabref-dnb-book-german-umlaut.enw") << 1 << 1 << 0;
-        QTest::newRow("jabref-elsevier-cellpress-neuron.ris") << 1 << 1 << 0;
-        QTest::newRow("jabref-pmc-hindawi-multi-py.ris") << 1 << 1 << 0;
-        QTest::newRow("jabref-pubmed-ris-export.ris") << 1 << 1 << 0;
-        QTest::newRow("jabref-sciencedirect-acta-materialia.ris") << 1 << 1 << 0;
-        QTest::newRow("jabref-scifinder-caplus-acs-m3-doi.ris") << 1 << 1 << 0;
-        QTest::newRow("jabref-scifinder-medline.ris") << 1 << 1 << 0;
-        QTest::newRow("jabref-scopus-2016-export.ris") << 1 << 1 << 0;
-        QTest::newRow("jabref-springer-no-ty-bom.ris") << 0 << 0 << 0;
-        QTest::newRow("refparsers-googlescholar-crlf.enw") << 1 << 1 << 0;
-        QTest::newRow("refparsers-googlescholar-like-malformed-crlf.ris") << 2 << 2 << 0;
-        QTest::newRow("rispy-embase-empty-sp-doi-url.ris") << 1 << 1 << 0;
-        QTest::newRow("rispy-generic-russian-bom-jo-vo.ris") << 1 << 1 << 0;
-        QTest::newRow("rispy-webofscience-fieldtagged-misnamed.ris") << 0 << 0 << 0;
+        QTest::addColumn<int>("added");
+        QTest::addColumn<int>("merged");
+        QTest::addColumn<int>("skipped");
+        QTest::newRow("asreview-embase-elsevier-bom-a1-initials.ris") << 6 << 6 << 0 << 0;
+        // One empty record per reference type: nothing in them says which paper they are.
+        QTest::newRow("asreview-endnote-all-reference-types-crlf-bom.ris") << 61 << 0 << 0 << 61;
+        QTest::newRow("asreview-endnote-pubmed-multiline-kw-n1.ris") << 6 << 6 << 0 << 0;
+        QTest::newRow("asreview-lens-100rec-crlf-bom-noblank.ris") << 100 << 100 << 0 << 0;
+        QTest::newRow("asreview-ovid-psycinfo-numbered-trailing-junk.ris") << 6 << 6 << 0 << 0;
+        QTest::newRow("asreview-proquest-ptsdpubs.ris") << 6 << 6 << 0 << 0;
+        QTest::newRow("asreview-rayyan-multiline-kw.ris") << 19 << 19 << 0 << 0;
+        QTest::newRow("asreview-scopus-elsevier-references-n1.ris") << 6 << 6 << 0 << 0;
+        QTest::newRow("asreview-scopus-via-citavi-untagged-lines-book.ris") << 7 << 7 << 0 << 0;
+        QTest::newRow("asreview-webofscience-ris-export.ris") << 10 << 10 << 0 << 0;
+        QTest::newRow("asreview-zotero-lens-crlf-100rec.ris") << 100 << 100 << 0 << 0;
+        QTest::newRow("asreview-zotero-pubmed-da-undefined.ris") << 6 << 6 << 0 << 0;
+        QTest::newRow("colrev-ais-elibrary-misq.enw") << 6 << 6 << 0 << 0;
+        QTest::newRow("colrev-ieee-xplore-conf-anonymized-crlf.ris") << 2 << 2 << 0 << 0;
+        QTest::newRow("colrev-jstor-provider-header-anonymized-crlf.ris") << 4 << 4 << 0 << 0;
+        QTest::newRow("colrev-proquest-thesis-anonymized-crlf.ris") << 2 << 2 << 0 << 0;
+        QTest::newRow("jabref-aip-jchemphys-leading-blanks.ris") << 1 << 1 << 0 << 0;
+        QTest::newRow("jabref-cambridge-book-editors.ris") << 1 << 1 << 0 << 0;
+        QTest::newRow("jabref-crcpress-chapter-doi-prefix.ris") << 1 << 1 << 0 << 0;
+        QTest::newRow("jabref-dnb-book-german-umlaut.enw") << 1 << 1 << 0 << 0;
+        QTest::newRow("jabref-elsevier-cellpress-neuron.ris") << 1 << 1 << 0 << 0;
+        QTest::newRow("jabref-pmc-hindawi-multi-py.ris") << 1 << 1 << 0 << 0;
+        QTest::newRow("jabref-pubmed-ris-export.ris") << 1 << 1 << 0 << 0;
+        QTest::newRow("jabref-sciencedirect-acta-materialia.ris") << 1 << 1 << 0 << 0;
+        QTest::newRow("jabref-scifinder-caplus-acs-m3-doi.ris") << 1 << 1 << 0 << 0;
+        QTest::newRow("jabref-scifinder-medline.ris") << 1 << 1 << 0 << 0;
+        QTest::newRow("jabref-scopus-2016-export.ris") << 1 << 1 << 0 << 0;
+        QTest::newRow("jabref-springer-no-ty-bom.ris") << 1 << 1 << 0 << 0;
+        QTest::newRow("refparsers-googlescholar-crlf.enw") << 1 << 1 << 0 << 0;
+        QTest::newRow("refparsers-googlescholar-like-malformed-crlf.ris") << 3 << 3 << 0 << 0;
+        QTest::newRow("rispy-embase-empty-sp-doi-url.ris") << 1 << 1 << 0 << 0;
+        QTest::newRow("rispy-generic-russian-bom-jo-vo.ris") << 1 << 1 << 0 << 0;
+        QTest::newRow("rispy-webofscience-fieldtagged-misnamed.ris") << 2 << 2 << 0 << 0;
     }
 
     void corpus()
     {
         QFETCH(int, records);
-        QFETCH(int, stored);
-        QFETCH(int, failed);
+        QFETCH(int, added);
+        QFETCH(int, merged);
+        QFETCH(int, skipped);
         const QString file = QStringLiteral(VARNEL_FIXTURES "/corpus/") + QString::fromLatin1(QTest::currentDataTag());
         const TRISImporter::TOutcome outcome = Import(ReadTextLines(file).join(u'\n'));
         QCOMPARE(outcome.Records, records);
-        QCOMPARE(outcome.Stored, stored);
-        QCOMPARE(outcome.Failed, failed);
-        QCOMPARE(FDb->Prompts.Messages().size(), records == 0 ? 1 : failed);
-        QCOMPARE(AllPapers().empty(), stored == 0);
+        QCOMPARE(outcome.Added, added);
+        QCOMPARE(outcome.Merged, merged);
+        QCOMPARE(outcome.Failed, skipped);
+        QCOMPARE(outcome.Skipped.size(), skipped);
+        const TPapers papers = AllPapers();
+        QCOMPARE(int(papers.size()), added);
+        for (const auto &paper : papers) {
+            QVERIFY2(!paper->Title.trimmed().isEmpty(), qPrintable(QString::number(paper->ID)));
+            QVERIFY(!paper->JournalTitle().isEmpty());
+        }
+    }
+
+    // The stored papers of a handful of real files, field by field: the first and last record of each (a
+    // record cut short, merged into another or shifted would show here).
+    void corpusPapers_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("fields");
+        const auto row = [](const char *file, int index, std::initializer_list<const char *> fields) {
+            QStringList list;
+            for (const char *field : fields)
+                list << QString::fromUtf8(field);
+            QTest::addRow("%s #%d", file, index) << QString::fromLatin1(file) << index << list;
+        };
+        row("asreview-lens-100rec-crlf-bom-noblank.ris", 0,
+            {"Type=J", "Title=The Value of Radiologic Interventions and 18 F-DOPA PET in Diagnosing and Localizing "
+                       "Focal Congenital Hyperinsulinism: Systematic Review and Meta-Analysis",
+                "Journal=Molecular imaging and biology", "Year=2012", "DOI=10.1007/s11307-012-0572-0",
+                "Volume=15", "Issue=1", "Pages=97|105"});
+        // The structured abstract with its paragraphs; the authors, DOI and year after it stay this record's.
+        row("asreview-lens-100rec-crlf-bom-noblank.ris", 17,
+            {"Title=Prevalence of cardiovascular medication on secondary prevention after myocardial infarction in "
+             "China between 1995-2015 : A systematic review and meta-analysis",
+                "Year=2017", "DOI=10.1371/journal.pone.0175947", "Journal=PloS one",
+                "Abstract~trends in cardiovascular medications.\n\nMethod A systematic search",
+                "Abstract~\n\nSystematic review registration PROSPERO (CRD42015025246)",
+                "Authors~Zhao|Min; Klipstein-Grobusch|Kerstin;"});
+        row("colrev-ais-elibrary-misq.enw", 0,
+            {"Type=J", "Journal=Management Information Systems Quarterly", "Year=2021", "Volume=45", "Issue=3",
+                "Pages=1309|1348"});
+        row("colrev-ais-elibrary-misq.enw", 1,
+            {"Title=MISQ Volume 45, Issue 3 Table of Contents", "Authors=", "Pages=i|ii"});
+        row("jabref-crcpress-chapter-doi-prefix.ris", 0,
+            {"Type=C", "Journal=CRC Press", "SubTitle=Dermoscopy Image Analysis", "DOI=10.1201/b19107-2",
+                "Year=2015", "Pages=1|22"});
+        row("colrev-proquest-thesis-anonymized-crlf.ris", 0,
+            {"Type=D", "Title=Thesis title", "Journal=Dissertations", "Year=2020"});
+        row("rispy-generic-russian-bom-jo-vo.ris", 0,
+            {"Journal=Gynecology, Obstetrics and Perinatology", "Volume=8", "Issue=3", "Pages=52|57", "Year=2009"});
+        row("rispy-webofscience-fieldtagged-misnamed.ris", 1,
+            {"Type=J", "Journal=BIOCHEMISTRY", "Year=2004", "DOI=10.1021/bi0497291"});
+        row("jabref-springer-no-ty-bom.ris", 0,
+            {"Type=J", "Title=Editorial: Open Source and Empirical Software Engineering",
+                "Journal=Empirical Software Engineering", "Authors=Harrison|Warren", "Year=2001",
+                "DOI=10.1023/A:1017379030770"});
+        row("asreview-ovid-psycinfo-numbered-trailing-junk.ris", 5,
+            {"Journal=Journal of Clinical Psychology in Medical Settings", "DOI=10.1007/s10880-019-09649-9"});
+    }
+
+    void corpusPapers()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, index);
+        QFETCH(QStringList, fields);
+        Import(ReadTextLines(QStringLiteral(VARNEL_FIXTURES "/corpus/") + file).join(u'\n'));
+        const TPapers papers = AllPapers();
+        QVERIFY(index < int(papers.size()));
+        CompareFields(*papers[std::size_t(index)], fields);
+    }
+
+    // Two exports of one search (Lens, and the same records passed through another reference manager) make one
+    // library: every record of the second completes the paper of the first, and no DOI is held twice.
+    void overlappingExportsMergeByDoi()
+    {
+        const auto read = [](const char *name) {
+            return ReadTextLines(QStringLiteral(VARNEL_FIXTURES "/corpus/") + QLatin1String(name)).join(u'\n');
+        };
+        QCOMPARE(Import(read("asreview-lens-100rec-crlf-bom-noblank.ris")).Added, 100);
+        const TRISImporter::TOutcome second = Import(read("asreview-zotero-lens-crlf-100rec.ris"));
+        QCOMPARE(second.Added, 0);
+        QCOMPARE(second.Updated, 100);
+        QCOMPARE(second.Stored, 100);
+        QSet<QString> dois;
+        const TPapers papers = AllPapers();
+        QCOMPARE(papers.size(), std::size_t(100));
+        for (const auto &paper : papers) {
+            if (paper->DOI.isEmpty())
+                continue;
+            QVERIFY2(!dois.contains(paper->DOI.toLower()), qPrintable(paper->DOI));
+            dois.insert(paper->DOI.toLower());
+        }
+        QVERIFY(dois.size() > 90);
     }
 
     // Files as they come: other encodings and line ends, a megabyte on one line, bytes that are no text.
@@ -536,7 +757,7 @@ private Q_SLOTS:
             QCOMPARE(papers.front()->Title, QStringLiteral("Синтез графена"));
             QVERIFY(papers.front()->Abst == QStringLiteral("short") || papers.front()->Abst.size() == 1 << 20);
         } else {
-            QCOMPARE(FDb->Prompts.Messages().size(), 1);
+            QCOMPARE(outcome.Records, 0);
         }
     }
 

@@ -37,7 +37,7 @@ int RunImport(TCliContext &context, const QStringList &arguments)
     ParseCommand(parser, arguments, 1, -1);
     TdmMain &dm = context.Library();
     const QStringList files = parser.positionalArguments();
-    int stored = 0;
+    TRISImporter::TOutcome outcome;
     int jid = 0, pid = 0;
     const TProgress progress = context.Progress(QStringLiteral("Importing files"));
     // What was stored before a file that cannot be read stays, and is counted.
@@ -50,17 +50,26 @@ int RunImport(TCliContext &context, const QStringList &arguments)
                 QFile in;
                 if (!in.open(stdin, QIODevice::ReadOnly))
                     throw EVarnelError(QStringLiteral("Cannot read standard input"));
-                stored += ImportCitationLines(dm, context.Prompts(), SplitLines(DecodeText(in.readAll())), jid, pid)
-                              .Stored;
+                outcome += ImportCitationLines(dm, SplitLines(DecodeText(in.readAll())), jid, pid);
             } else {
-                stored += ImportCitationFile(dm, context.Prompts(), files[i], context.LibraryFolder(), jid, pid).Stored;
+                outcome += ImportCitationFile(dm, files[i], context.LibraryFolder(), jid, pid);
             }
         }
     } catch (const EVarnelError &error) {
         failure = error.Message();
     }
     context.EndProgress();
-    context.Out << QStringLiteral("Imported: %1\n").arg(stored);
+    // "Imported" counts the papers stored (added or completed), each once; the skipped records go to stderr.
+    context.Out << QStringLiteral("Imported: %1\nAdded: %2\nUpdated: %3\nMerged: %4\nSkipped: %5\n")
+                       .arg(outcome.Stored)
+                       .arg(outcome.Added)
+                       .arg(outcome.Updated)
+                       .arg(outcome.Merged)
+                       .arg(outcome.Failed);
+    if (outcome.Records == 0 && failure.isEmpty())
+        context.Prompts().ShowMessage(ImportReport(outcome).Text, TMessageKind::mkWarning, QString());
+    for (const QString &skipped : std::as_const(outcome.Skipped))
+        context.Prompts().ShowMessage(skipped, TMessageKind::mkWarning, QStringLiteral("skipped"));
     if (!failure.isEmpty())
         throw EVarnelError(failure);
     return 0;
@@ -99,10 +108,14 @@ int RunExportRis(TCliContext &context, const QStringList &arguments)
 int RunBackup(TCliContext &context, const QStringList &arguments)
 {
     QCommandLineParser parser;
+    const QCommandLineOption noPdf(
+        QStringLiteral("no-pdf"), QStringLiteral("Leave the papers' files out: a small archive of the library alone."));
+    parser.addOption(noPdf);
     ParseCommand(parser, arguments, 1, 1);
     const QString fileName = parser.positionalArguments().front();
     TdmMain &dm = context.Library();
-    BackupLibrary(dm, fileName, context.Progress(QStringLiteral("Backing up")));
+    BackupLibrary(dm, fileName, context.Progress(QStringLiteral("Backing up")), !parser.isSet(noPdf),
+        context.LibraryFolder());
     context.EndProgress();
     context.Out << QStringLiteral("Backed up: %1 papers to %2\n").arg(PaperCount(dm)).arg(fileName);
     return 0;

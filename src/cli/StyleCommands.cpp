@@ -36,6 +36,7 @@ int RunFormat(TCliContext &context, const QStringList &arguments)
     if (style.ID == 0)
         throw EVarnelError(QStringLiteral("There is no style \"%1\"").arg(title));
     TTemplater templater;
+    templater.SetPlainText(!parser.isSet(rtf));
     if (templater.SetTemplate(&style) != TErrorType::ErFine)
         throw EVarnelError(QStringLiteral("The style \"%1\" has a template that cannot be read").arg(title));
     const QString text = FormatReferences(templater, papers);

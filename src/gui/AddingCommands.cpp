@@ -22,7 +22,6 @@
 #include <QTreeView>
 #include <QUrl>
 
-#include <cmath>
 
 QString TfrmMain::ProposedAddress(const QString &clipboardText)
 {
@@ -46,24 +45,26 @@ void TfrmMain::ImportFromFiles()
     if (files.isEmpty())
         return;
     int jid = 0, pid = 0;
-    int done = 0;
+    TRISImporter::TOutcome outcome;
     {
         const TCursorSaver busy;
+        const TProgress progress = StatusProgress();
+        progress(0, int(files.size()));
         try {
-            for (const QString &file : files) {
-                ImportCitationFile(FDm, FPrompts, file, FConfig.LibraryFolder(), jid, pid);
-                FProgress->setValue(int(std::nearbyint(double(done) / double(files.size()) * 100.0))); // halves to even
-                ++done;
+            for (qsizetype i = 0; i < files.size(); ++i) {
+                outcome += ImportCitationFile(FDm, files[i], FConfig.LibraryFolder(), jid, pid);
+                progress(int(i + 1), int(files.size()));
             }
         } catch (const EVarnelError &error) {
             FPrompts.ShowMessage(error.Message(), TMessageKind::mkError); // the files before it stay imported
         }
     }
-    FStatus->setText(QStringLiteral("%1 papers were imported").arg(done));
+    FStatus->setText(QStringLiteral("%1 papers were imported").arg(outcome.Stored));
     paths.SetLastOpenRISFolder(QFileInfo(files.last()).absolutePath() + u'/');
     FPages->setCurrentIndex(pgJournals);
     ReloadLibraryViews();
     SelectJournalAndPaper(pid, jid);
+    ReportImport(FPrompts, outcome, true);
 }
 
 void TfrmMain::AttachFile()
@@ -138,7 +139,7 @@ void TfrmMain::PaperRead()
             FQueue.Add(*paper, QString()); // the run is not started
         return;
     }
-    const QString file = PaperFullPath(FConfig.LibraryFolder(), *paper);
+    const QString file = PaperPath(FConfig.LibraryFolder(), *paper);
     // The viewer program of the settings when one is named, else the desktop's program for the file's type.
     if (!FConfig.GetOptions<TViewerOptions>().ExeName().isEmpty()) {
         const TPdfViewer &viewer = *FViewers[0];

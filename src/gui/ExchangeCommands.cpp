@@ -134,10 +134,14 @@ void TfrmMain::BackupDatabase()
     if (file.isEmpty())
         return;
     file = WithExtension(file, QStringLiteral(".vbk"));
+    const bool withFiles = FPrompts.Ask(QStringLiteral("Include the papers' PDF files in the backup?\n\nWithout them the "
+                                                       "archive is small, and a restore finds the files only where "
+                                                       "they are now."),
+        QStringLiteral("Backup database"));
     {
         const TCursorSaver busy;
         const TInfoPopupScope popup(QStringLiteral("Backuping entire database ..."));
-        BackupLibrary(FDm, file, StatusProgress());
+        BackupLibrary(FDm, file, StatusProgress(), withFiles, FConfig.LibraryFolder());
     }
     paths.SetLastBackupFolder(FolderOf(file));
     FStatus->setText(QStringLiteral("The library was saved to %1").arg(file));

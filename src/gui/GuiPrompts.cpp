@@ -32,11 +32,18 @@ template <class TResult> TResult TGuiPrompts::OnMainThread(const std::function<T
 
 void TGuiPrompts::ShowMessage(const QString &text, TMessageKind kind, const QString &caption)
 {
+    ShowReport(text, QString(), kind, caption);
+}
+
+void TGuiPrompts::ShowReport(const QString &text, const QString &details, TMessageKind kind, const QString &caption)
+{
     OnMainThread<int>([&] {
         const QMessageBox::Icon icon = kind == TMessageKind::mkError ? QMessageBox::Critical
             : kind == TMessageKind::mkWarning                        ? QMessageBox::Warning
                                                                      : QMessageBox::Information;
         QMessageBox box(icon, Caption(caption), text, QMessageBox::Ok, FWindow);
+        if (!details.isEmpty())
+            box.setDetailedText(details);
         return box.exec();
     });
 }

@@ -18,6 +18,9 @@ public:
 
     void ShowMessage(const QString &text, TMessageKind kind = TMessageKind::mkInformation,
         const QString &caption = QString()) override;
+    // The details under "Show Details...", where they can be selected and copied.
+    void ShowReport(const QString &text, const QString &details, TMessageKind kind = TMessageKind::mkInformation,
+        const QString &caption = QString()) override;
     bool Ask(const QString &text, const QString &caption = QString(),
         TMessageKind kind = TMessageKind::mkInformation) override;
     TPromptAnswer AskYesNoCancel(const QString &text, const QString &caption = QString()) override;

@@ -341,9 +341,8 @@ void TfrmMain::UpdateDatabase()
     FPrompts.ShowMessage(QStringLiteral("Database update complete!"));
 }
 
-QString TfrmMain::ChosenReferences()
+QString TfrmMain::ChosenReferences(const TPaperRefs &papers, bool plain)
 {
-    const TPaperRefs papers = CheckedPapers();
     // The gallery's number formats; "None" leaves the number out.
     TTemplateRecord style = FTemplate;
     TTemplater templater;
@@ -355,6 +354,7 @@ QString TfrmMain::ChosenReferences()
     else if (c["NumberArabicSquareActn"]->isChecked())
         style.NumFormat = QStringLiteral("[%d]");
     templater.SetNumbered(!c["NumberNoneActn"]->isChecked());
+    templater.SetPlainText(plain);
     if (templater.SetTemplate(&style) != TErrorType::ErFine)
         throw EVarnelError(QStringLiteral("The style \"%1\" cannot format references.").arg(FTemplate.Title));
     return FormatReferences(templater, papers);
@@ -363,15 +363,17 @@ QString TfrmMain::ChosenReferences()
 void TfrmMain::CopyReferences()
 {
     QString text;
+    QByteArray rtf;
     try {
-        text = ChosenReferences();
+        const TPaperRefs papers = CheckedPapers();
+        text = ChosenReferences(papers, true);
+        rtf = ReferenceRtf(ChosenReferences(papers, false));
     } catch (const EVarnelError &error) {
         FPrompts.ShowMessage(error.Message(), TMessageKind::mkError);
         return;
     }
     auto *data = new QMimeData;
     data->setText(text);
-    const QByteArray rtf = ReferenceRtf(text);
     data->setData(QStringLiteral("text/rtf"), rtf);
     data->setData(QStringLiteral("application/rtf"), rtf);
     QApplication::clipboard()->setMimeData(data);
@@ -381,7 +383,7 @@ void TfrmMain::PrintReferences(QPrinter &printer)
 {
     QStringList lines;
     try {
-        lines = ChosenReferences().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        lines = ChosenReferences(CheckedPapers(), true).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     } catch (const EVarnelError &error) {
         FPrompts.ShowMessage(error.Message(), TMessageKind::mkError);
         return;

@@ -13,6 +13,7 @@
 #include "StylesManager.h"
 #include "VarnelVersion.h"
 #include "exchange/ImportFile.h"
+#include "exchange/TextFiles.h"
 #include "library/DataModule.h"
 #include "shell/Config.h"
 #include "shell/PaperFiles.h"
@@ -596,7 +597,7 @@ void TfrmMain::PaperSelected(int page)
     LastPaper = paper;
     TPdfViewer *viewer = FViewers[page];
     viewer->Clear();
-    viewer->SetPdfFileName(PaperFullPath(FConfig.LibraryFolder(), *paper));
+    viewer->SetPdfFileName(PaperPath(FConfig.LibraryFolder(), *paper));
     if (page == pgGroups)
         FConfig.GetOptions<TLastOptions>().SetLastGroupPaper(paper->ID);
     else
@@ -795,9 +796,10 @@ bool TfrmMain::CheckParams(const TStartupRequest &request)
 void TfrmMain::ImportFile(const QString &fileName)
 {
     int jid = 0, pid = 0;
+    TRISImporter::TOutcome outcome;
     try {
         const TCursorSaver busy;
-        ImportCitationFile(FDm, FPrompts, fileName, FConfig.LibraryFolder(), jid, pid);
+        outcome = ImportCitationFile(FDm, fileName, FConfig.LibraryFolder(), jid, pid);
     } catch (const EVarnelError &error) {
         FPrompts.ShowMessage(error.Message(), TMessageKind::mkError);
         return;
@@ -805,21 +807,23 @@ void TfrmMain::ImportFile(const QString &fileName)
     FPages->setCurrentIndex(pgJournals);
     ReloadLibraryViews();
     SelectJournalAndPaper(pid, jid);
+    ReportImport(FPrompts, outcome, true);
 }
 
 void TfrmMain::ImportFromClipboard()
 {
     int jid = 0, pid = 0;
+    TRISImporter::TOutcome outcome;
     try {
         const TCursorSaver busy;
-        ImportCitationLines(FDm, FPrompts,
-            QApplication::clipboard()->text().split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r"))), jid, pid);
+        outcome = ImportCitationLines(FDm, SplitLines(QApplication::clipboard()->text()), jid, pid);
     } catch (const EVarnelError &error) {
         FPrompts.ShowMessage(error.Message(), TMessageKind::mkError);
         return;
     }
     ReloadLibraryViews();
     SelectJournalAndPaper(pid, jid);
+    ReportImport(FPrompts, outcome, outcome.Records > 1);
 }
 
 void TfrmMain::AddPaperFromWeb(const QString &url, bool startDownload)

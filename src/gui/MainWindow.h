@@ -142,10 +142,10 @@ public:
     // The help pages at a context number (0: the contents).
     void ShowHelp(int context);
     void UpdateDatabase();
-    // The chosen papers of the active list (the first selected one checked too; the checks are taken), each
-    // formatted with the current style and numbered from 1 in list order, as one reference text. The numbering
-    // gallery's choice, when one is made, stands in for the style's number format.
-    QString ChosenReferences();
+    // The chosen papers (CheckedPapers), each formatted with the current style and numbered from 1 in list
+    // order, as one reference text. The numbering gallery's choice, when one is made, stands in for the style's
+    // number format. plain leaves the style's RTF control words out.
+    QString ChosenReferences(const TPaperRefs &papers, bool plain);
     // Copy: the reference text on the clipboard as plain text and as RTF (hanging indents, the style's bold).
     void CopyReferences();
     // Print: one reference per line on that printer, as one job.

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!created)
         __builtin_trap();
     try {
-        TRISImporter importer(dm, prompts);
+        TRISImporter importer(dm);
         importer.Parse(SplitLines(DecodeText(Fuzz::Bytes(data, size))), size % 2 == 0);
     } catch (const EVarnelError &) {
         // a clear error is a good answer to a bad file

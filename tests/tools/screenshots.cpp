@@ -54,7 +54,7 @@ int main(int argc, char *argv[])
     for (const char *file : {"jabref-sciencedirect-acta-materialia.ris", "jabref-aip-jchemphys-leading-blanks.ris",
              "asreview-webofscience-ris-export.ris", "jabref-cambridge-book-editors.ris",
              "colrev-proquest-thesis-anonymized-crlf.ris", "asreview-zotero-lens-crlf-100rec.ris"})
-        ImportCitationFile(dm, prompts, QStringLiteral(VARNEL_FIXTURES "/corpus/") + QString::fromLatin1(file),
+        ImportCitationFile(dm, QStringLiteral(VARNEL_FIXTURES "/corpus/") + QString::fromLatin1(file),
             config.LibraryFolder(), jid, pid);
     dm.AddGroup(QStringLiteral("Thesis chapter 2"), 0);
     TGroups groups;

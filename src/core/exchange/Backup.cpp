@@ -10,9 +10,14 @@
 #include "shell/TextUtils.h"
 #include "shell/VarnelError.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
 
 #include <cerrno>
 #include <cstdio>
@@ -30,6 +35,10 @@ const QString JournalsEntry = QStringLiteral("_Data\\Journals.glst");
 
 // No list or RIS record of a library comes near this; a larger entry is damage or a trap.
 constexpr zip_uint64_t MaxEntrySize = 64 << 20;
+// Nor does a paper's file come near this.
+constexpr zip_uint64_t MaxFileEntrySize = zip_uint64_t(8) << 30;
+// The papers' files are kept under this folder of the archive, at their places in the library folder.
+const QString FilesFolder = QStringLiteral("_Files\\");
 // Nor does a whole library's text.
 constexpr qsizetype MaxArchiveText = qsizetype(2) << 30;
 
@@ -85,6 +94,20 @@ public:
         }
     }
 
+    // Adds a file as it is on disk, stored without compression (full texts are compressed already); it is
+    // read when the archive is closed.
+    void AddFile(const QString &name, const QString &path)
+    {
+        zip_source_t *source = zip_source_file(FArchive, QFile::encodeName(path).constData(), 0, 0);
+        const zip_int64_t index = source ? zip_file_add(FArchive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            if (source)
+                zip_source_free(source);
+            throw EVarnelError(QStringLiteral("Cannot add \"%1\" to the archive. %2").arg(path, ZipError(FArchive)));
+        }
+        zip_set_file_compression(FArchive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    }
+
     void Close()
     {
         if (zip_close(FArchive) < 0)
@@ -105,7 +128,9 @@ public:
     explicit TZipReader(const QString &fileName)
     {
         int error = 0;
-        FArchive = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        // No consistency check of names: archives of older versions hold two entries of one name where two
+        // papers shared a file name. Each entry's data is still checked as it is read.
+        FArchive = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &error);
         if (!FArchive)
             throw EVarnelError(QStringLiteral("\"%1\" is not a backup archive.").arg(fileName));
     }
@@ -154,7 +179,47 @@ public:
             throw EVarnelError(QStringLiteral("The archive entry \"%1\" is damaged.").arg(Name(index)));
         return DecodeText(data);
     }
-    QString Text(const QString &name) const { return Text(Find(name)); }
+    // The text of a list entry; a missing one is named in the error.
+    QString Text(const QString &name) const
+    {
+        const zip_int64_t index = Find(name);
+        if (index < 0)
+            throw EVarnelError(QStringLiteral("The archive holds no \"%1\": it is not a complete backup.").arg(name));
+        return Text(index);
+    }
+
+    // Writes an entry's data to a file (through a temporary name); a damaged entry raises EVarnelError.
+    void Extract(zip_int64_t index, const QString &path) const
+    {
+        zip_stat_t stat;
+        if (zip_stat_index(FArchive, zip_uint64_t(index), 0, &stat) != 0 || stat.size > MaxFileEntrySize)
+            throw EVarnelError(QStringLiteral("The archive entry \"%1\" cannot be read.").arg(Name(index)));
+        zip_file_t *file = zip_fopen_index(FArchive, zip_uint64_t(index), 0);
+        if (!file)
+            throw EVarnelError(
+                QStringLiteral("Cannot read \"%1\" from the archive. %2").arg(Name(index), ZipError(FArchive)));
+        const std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> closer(file, zip_fclose);
+        ForceFolder(QString(), QFileInfo(path).absolutePath());
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly))
+            throw EVarnelError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, out.errorString()));
+        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        zip_uint64_t total = 0;
+        for (;;) {
+            const zip_int64_t read = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()));
+            if (read < 0)
+                throw EVarnelError(QStringLiteral("The archive entry \"%1\" is damaged.").arg(Name(index)));
+            if (read == 0)
+                break;
+            total += zip_uint64_t(read);
+            if (out.write(buffer.constData(), read) != read)
+                throw EVarnelError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, out.errorString()));
+        }
+        if (total != stat.size)
+            throw EVarnelError(QStringLiteral("The archive entry \"%1\" is damaged.").arg(Name(index)));
+        if (!out.commit())
+            throw EVarnelError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, out.errorString()));
+    }
 
 private:
     zip_t *FArchive = nullptr;
@@ -162,7 +227,62 @@ private:
 
 } // namespace
 
-void BackupLibrary(TdmMain &dm, const QString &fileName, const TProgress &progress)
+namespace {
+
+// A paper's place relative to the library folder: "Wear/12/NAME.pdf".
+QString RelativePlace(const TPaperRecord &paper)
+{
+    return ToSlashes(paper.Folder) + paper.FileName + (paper.Ext.isEmpty() ? QStringLiteral(".pdf") : paper.Ext);
+}
+
+// The files of an archive, read into a folder of their own inside the library folder before the library
+// changes, then moved to their papers' places. The folder goes with this object.
+class TStagedFiles
+{
+public:
+    explicit TStagedFiles(const QString &libraryFolder)
+        : FLibrary(IncludeTrailingDelimiter(libraryFolder))
+        , FFolder(FLibrary + QStringLiteral(".restoring-%1/").arg(QCoreApplication::applicationPid()))
+    { }
+    ~TStagedFiles() { QDir(FFolder).removeRecursively(); }
+    Q_DISABLE_COPY_MOVE(TStagedFiles)
+
+    void Add(const TZipReader &archive, zip_int64_t index, const QString &place)
+    {
+        archive.Extract(index, FFolder + place);
+        FPlaces.insert(place);
+    }
+    bool IsEmpty() const { return FPlaces.isEmpty(); }
+
+    // Each paper whose place the archive has a file for gets it; a file there before is replaced.
+    void PlaceFiles(TdmMain &dm)
+    {
+        TPapers papers;
+        dm.PrepareAllPaperList();
+        dm.GetPapers(papers);
+        for (const auto &paper : papers) {
+            const QString place = RelativePlace(*paper);
+            if (!FPlaces.contains(place))
+                continue;
+            const QString target = FLibrary + place;
+            ForceFolder(QString(), QFileInfo(target).absolutePath());
+            QFile::remove(target);
+            if (!QFile::rename(FFolder + place, target))
+                ReplaceFileWithCopy(FFolder + place, target);
+            FPlaces.remove(place);
+        }
+    }
+
+private:
+    QString FLibrary;
+    QString FFolder;
+    QSet<QString> FPlaces;
+};
+
+} // namespace
+
+void BackupLibrary(
+    TdmMain &dm, const QString &fileName, const TProgress &progress, bool withFiles, const QString &libraryFolder)
 {
     const QString partial = fileName + QStringLiteral(".part");
     QFile::remove(partial);
@@ -175,11 +295,23 @@ void BackupLibrary(TdmMain &dm, const QString &fileName, const TProgress &progre
         TPapers papers;
         dm.PrepareAllPaperList();
         dm.GetPapers(papers);
+        QSet<QString> files;
         int done = 0;
         for (const auto &paper : papers) {
             QStringList lines;
             PutToRIS(*paper, false, lines);
+            // The paper's place, so a restore finds its file where it was (the "L1" attachment line).
+            if (!paper->FileName.isEmpty())
+                lines.insert(lines.size() - 1, QStringLiteral("L1  - ") + RelativePlace(*paper));
             archive.Add(paper->FileName + QStringLiteral(".ris"), LinesWithCRLF(lines));
+            if (withFiles && !paper->FileName.isEmpty()) {
+                const QString place = RelativePlace(*paper);
+                const QString path = IncludeTrailingDelimiter(libraryFolder) + place;
+                if (!files.contains(place) && QFileInfo(path).isFile()) {
+                    archive.AddFile(FilesFolder + QString(place).replace(u'/', u'\\'), path);
+                    files.insert(place);
+                }
+            }
             if (progress)
                 progress(++done, int(papers.size()));
         }
@@ -209,17 +341,35 @@ void RestoreLibrary(TdmMain &dm, TUserPrompts &prompts, const QString &fileName,
     // Everything is read before the library changes: an archive that cannot be read leaves the library as it was.
     // All records go to the importer as one input (one transaction); an empty line closes each.
     QStringList records;
+    QList<std::pair<zip_int64_t, QString>> files;
     qsizetype textSize = 0;
     const zip_int64_t count = archive.Count();
+    static const QRegularExpression copyNumber(QStringLiteral("~\\d+$"));
     for (zip_int64_t i = 0; i < count; ++i) {
-        if (!archive.Name(i).endsWith(QStringLiteral(".ris"), Qt::CaseInsensitive))
+        const QString name = archive.Name(i);
+        if (name.startsWith(FilesFolder, Qt::CaseInsensitive) || name.startsWith(QStringLiteral("_Files/"), Qt::CaseInsensitive)) {
+            const QString place = name.mid(FilesFolder.size()).replace(u'\\', u'/');
+            if (IsSafeRelativePath(place))
+                files.append({i, place});
+            continue;
+        }
+        if (!name.endsWith(QStringLiteral(".ris"), Qt::CaseInsensitive))
             continue;
         const QString text = archive.Text(i);
         textSize += text.size();
         if (textSize > MaxArchiveText)
             throw EVarnelError(
                 QStringLiteral("\"%1\" holds more text than a library can: it is no backup.").arg(fileName));
-        records << SplitLines(text) << QString();
+        QStringList lines = SplitLines(text);
+        // An archive of an older version names a paper's file only by its entry's name.
+        QString stored = name.chopped(4);
+        stored.remove(copyNumber);
+        const bool placed = std::any_of(lines.begin(), lines.end(), [](const QString &line) {
+            return line.startsWith(QStringLiteral("L1  - "));
+        });
+        if (!placed && !stored.isEmpty() && !stored.contains(u'/') && !stored.contains(u'\\'))
+            lines << QStringLiteral("L1  - ") + stored;
+        records << lines << QString();
         if (progress)
             progress(int(i + 1), int(count));
     }
@@ -231,6 +381,9 @@ void RestoreLibrary(TdmMain &dm, TUserPrompts &prompts, const QString &fileName,
     }
     const QStringList groups = SplitLines(archive.Text(GroupsEntry));
     const QStringList journals = SplitLines(archive.Text(JournalsEntry));
+    TStagedFiles staged(libraryFolder);
+    for (const auto &[index, place] : std::as_const(files))
+        staged.Add(archive, index, place);
 
     // A marker beside the database says a restore is under way until it has finished.
     const QString marker = TdmMain::IsServerName(dm.DBFileName()) ? QString() : RestoreMarker(dm.DBFileName());
@@ -238,7 +391,9 @@ void RestoreLibrary(TdmMain &dm, TUserPrompts &prompts, const QString &fileName,
         SaveTextFile(marker, fileName);
     EmptyDatabase(dm);
     ReplaceStyles(dm, styles);
-    TRISImporter(dm, prompts).Parse(records, true);
+    TRISImporter importer(dm);
+    importer.SetRestoring(true);
+    const TRISImporter::TOutcome outcome = importer.Parse(records, true);
     try {
         ImportGroupFolderList(dm, groupFolders);
     } catch (const EVarnelError &) {
@@ -246,9 +401,13 @@ void RestoreLibrary(TdmMain &dm, TUserPrompts &prompts, const QString &fileName,
     }
     ImportGroupMemberList(dm, groups);
     ImportJournalList(dm, journals);
+    if (!staged.IsEmpty())
+        staged.PlaceFiles(dm);
     SyncLocalFiles(dm, libraryFolder);
     if (!marker.isEmpty())
         QFile::remove(marker);
+    if (outcome.Failed > 0)
+        ReportImport(prompts, outcome, true, QStringLiteral("Restore"));
 }
 
 QString InterruptedRestoreNotice(const QString &dbFileName)
@@ -298,8 +457,13 @@ void SyncLocalFiles(TdmMain &dm, const QString &libraryFolder)
         if (!paper->Ext.isEmpty()) {
             dm.SetLocal(paper->ID, QFileInfo::exists(StoredPaperPath(libraryFolder, *paper)));
         } else {
-            const bool exists = QFileInfo::exists(PaperFullPath(libraryFolder, *paper));
-            dm.SetLocal(paper->ID, paper->Folder, paper->FileName, paper->Ext, exists);
+            // A stored name stays the paper's (an older library's digest); only a paper without one gets the
+            // default place.
+            const QString path = PaperPath(libraryFolder, *paper);
+            if (paper->FileName.isEmpty())
+                PaperFullPath(libraryFolder, *paper);
+            paper->Ext = QStringLiteral(".pdf");
+            dm.SetLocal(paper->ID, paper->Folder, paper->FileName, paper->Ext, QFileInfo::exists(path));
         }
     }
     batch.Commit();

@@ -8,15 +8,18 @@ class TdmMain;
 class TUserPrompts;
 
 // The backup archive: a ZIP file holding the style, group folder, group member and journal lists under
-// "_Data\" and one RIS record per paper, named by its file name. Written to a temporary file beside fileName
-// and renamed when complete, so a failed backup never leaves half an archive under the name. Raises
-// EVarnelError with the reason.
-void BackupLibrary(TdmMain &dm, const QString &fileName, const TProgress &progress = {});
+// "_Data\", one RIS record per paper, named by its file name (its place in the library folder on an "L1" line),
+// and, with withFiles, the papers' files present in the library folder under "_Files\" and their place.
+// Written to a temporary file beside fileName and renamed when complete, so a failed backup never leaves half
+// an archive under the name. Raises EVarnelError with the reason.
+void BackupLibrary(TdmMain &dm, const QString &fileName, const TProgress &progress = {}, bool withFiles = true,
+    const QString &libraryFolder = QString());
 
-// Replaces the library by the archive's content, then syncs the local-file flags with libraryFolder. The archive
-// is read whole first: a file that is no backup, a missing list, a damaged entry or one larger than any library
-// writes raises EVarnelError and changes nothing. Entry names are only matched, never used as paths. Records
-// that fail are reported by the importer and skipped.
+// Replaces the library by the archive's content, the papers' files it holds put at their places in
+// libraryFolder, then syncs the local-file flags. The archive is read whole first (its files into a folder of
+// their own inside libraryFolder): a file that is no backup, a missing list, a damaged entry or one larger than
+// any library writes raises EVarnelError and changes nothing. Entry names are only matched, never used as
+// paths. Records that cannot be restored are reported once, with the reason for each.
 void RestoreLibrary(TdmMain &dm, TUserPrompts &prompts, const QString &fileName, const QString &libraryFolder,
     const TProgress &progress = {});
 

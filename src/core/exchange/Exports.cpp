@@ -67,7 +67,9 @@ int ExportAllRIS(TdmMain &dm, const QString &folder, const TProgress &progress)
     const int total = int(papers.size());
     int done = 0;
     for (const auto &paper : papers) {
-        WriteRIS(*paper, false, IncludeTrailingDelimiter(folder) + PaperFileName(*paper) + QStringLiteral(".ris"));
+        // The stored name is the paper's own: two papers of one journal and title never overwrite each other.
+        const QString name = paper->FileName.isEmpty() ? PaperFileName(*paper) : paper->FileName;
+        WriteRIS(*paper, false, IncludeTrailingDelimiter(folder) + name + QStringLiteral(".ris"));
         ++done;
         if (progress)
             progress(done, total);

@@ -22,6 +22,6 @@ void ExportRISFiles(const TPaperRefs &papers, const QString &folder, const TProg
 void ExportPaperFiles(const TPaperRefs &papers, const QString &libraryFolder, const QString &folder, bool withRIS,
     TUserPrompts &prompts, const TProgress &progress = {});
 
-// Every paper of the library as a RIS file (with its date added) named by its digest file name; returns the
+// Every paper of the library as a RIS file (with its date added) named by its library file name; returns the
 // number of files written.
 int ExportAllRIS(TdmMain &dm, const QString &folder, const TProgress &progress = {});

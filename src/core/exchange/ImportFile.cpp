@@ -19,17 +19,16 @@ QString CompanionFile(const QString &citationFileName)
     return {};
 }
 
-TRISImporter::TOutcome ImportCitationLines(
-    TdmMain &dm, TUserPrompts &prompts, const QStringList &lines, int &JID, int &PID)
+TRISImporter::TOutcome ImportCitationLines(TdmMain &dm, const QStringList &lines, int &JID, int &PID)
 {
-    TRISImporter importer(dm, prompts);
+    TRISImporter importer(dm);
     return importer.Parse(lines, false, JID, PID);
 }
 
 TRISImporter::TOutcome ImportCitationFile(
-    TdmMain &dm, TUserPrompts &prompts, const QString &fileName, const QString &libraryFolder, int &JID, int &PID)
+    TdmMain &dm, const QString &fileName, const QString &libraryFolder, int &JID, int &PID)
 {
-    const TRISImporter::TOutcome outcome = ImportCitationLines(dm, prompts, ReadTextLines(fileName), JID, PID);
+    const TRISImporter::TOutcome outcome = ImportCitationLines(dm, ReadTextLines(fileName), JID, PID);
     const QString companion = CompanionFile(fileName);
     // PID still names an earlier file's paper when this file stored nothing: its companion is no one's then.
     if (companion.isEmpty() || outcome.Stored == 0 || PID == 0)
@@ -40,12 +39,11 @@ TRISImporter::TOutcome ImportCitationFile(
     if (papers.empty())
         return outcome;
     TPaperRecord &paper = *papers.front();
-    // Stored under the paper's recorded extension (".pdf" when it has none), whatever the companion's own.
-    const QString target = PaperFullPath(libraryFolder, paper);
+    // Stored at the paper's place under its recorded extension (".pdf" when it has none), whatever the
+    // companion's own.
+    const QString target = PaperPath(libraryFolder, paper);
     ForceFolder(QString(), QFileInfo(target).absolutePath());
-    if (ReplaceFileWithCopy(companion, target).isEmpty() && QFileInfo(target).isFile()) {
-        paper.Local = true;
-        dm.SetLocal(paper);
-    }
+    if (ReplaceFileWithCopy(companion, target).isEmpty() && QFileInfo(target).isFile())
+        dm.SetLocal(paper.ID, true);
     return outcome;
 }

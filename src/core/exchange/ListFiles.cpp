@@ -20,8 +20,13 @@ QString Line(const QStringList &fields)
 QString ListLine(const QStringList &fields)
 {
     QString line;
-    for (const QString &field : fields)
-        line += field + Separator;
+    for (const QString &field : fields) {
+        // A field that begins with a quote is written quoted, or reading would take it for a quoted string.
+        if (field.startsWith(u'"'))
+            line += u'"' + QString(field).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"' + Separator;
+        else
+            line += field + Separator;
+    }
     return line;
 }
 
@@ -161,6 +166,7 @@ QString JournalListText(TdmMain &dm)
     for (const auto &journal : journals) {
         QString comment = journal->Comment;
         comment.replace(QStringLiteral("\r\n"), QStringLiteral("$$$"));
+        comment.replace(u'\n', QStringLiteral("$$$")); // a line break of its own would end the line
         text += Line({journal->Title, journal->Abbrv, journal->City, journal->URL, journal->Impact, comment});
     }
     return text;

@@ -8,7 +8,7 @@
 class TdmMain;
 
 // The four list formats: one record per line, every field followed by the character with code 4. A field
-// that begins with a double quote is read as a quoted string.
+// that begins with a double quote is read as a quoted string, and written as one.
 QString ListLine(const QStringList &fields);
 QStringList ListFields(const QString &line);
 

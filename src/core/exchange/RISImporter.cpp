@@ -1,7 +1,10 @@
 #include "RISImporter.h"
 
+#include "CitationNames.h"
+#include "CitationRecords.h"
 #include "library/DataModule.h"
-#include "records/LibraryRecords.h"
+#include "library/PaperKeys.h"
+#include "library/PaperMerge.h"
 #include "shell/PaperFiles.h"
 #include "shell/UserPrompts.h"
 #include "shell/VarnelError.h"
@@ -9,78 +12,116 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-#include <optional>
-
 namespace {
 
-// The line without a byte-order mark and leading blanks, for recognising record boundaries.
-QStringView Bare(const QString &line)
-{
-    QStringView view(line);
-    while (!view.isEmpty() && (view.front() == QChar(0xFEFF) || view.front() == u' ' || view.front() == u'\t'))
-        view = view.mid(1);
-    return view;
-}
+const QString UnknownSource = QStringLiteral("Unknown source");
 
-// A record begins at a "TY  - " or "%0 " line. Only the start of a line counts: an address holding "%0A" in
-// the middle of a record does not cut it in two.
-bool IsRecordStart(const QString &line)
-{
-    const QStringView bare = Bare(line);
-    return bare.startsWith(u"TY  -") || bare.startsWith(u"%0 ") || bare == u"%0";
-}
-
-bool IsRecordEnd(const QString &line)
-{
-    const QStringView bare = Bare(line);
-    return bare.startsWith(u"ER  -") || bare.trimmed() == u"ER";
-}
-
+// What a record's type makes of it, and which tags give its titles and container. Title tags: the earliest
+// line carrying one wins. The others: the first tag of the list that has a value.
 struct TTypeRule
 {
     QChar PType;
     QChar JType;
     QStringList Title;
-    QStringList SubTitle;
     QStringList Container;
     QStringList Abbreviation;
     QStringList City;
+    bool Known = true; // a type of the table; others are filed as journal articles
 };
 
-const TTypeRule &TypeRule(const QString &type)
+QStringList Tags(std::initializer_list<const char *> tags)
 {
-    static const TTypeRule journal {u'J', u'J', {QStringLiteral("T1"), QStringLiteral("TI"), QStringLiteral("%T")}, {},
-        {QStringLiteral("JO"), QStringLiteral("JF"), QStringLiteral("JT"), QStringLiteral("%W"), QStringLiteral("T2"),
-            QStringLiteral("%J")},
-        {QStringLiteral("%J"), QStringLiteral("JA"), QStringLiteral("TA"), QStringLiteral("J2")}, {}};
-    // "%T" closes every title list: a tagged-text record of any type keeps its title.
-    static const TTypeRule chapter {u'C', u'P', {QStringLiteral("BT"), QStringLiteral("TI"), QStringLiteral("%T")},
-        {QStringLiteral("T1")}, {QStringLiteral("PB"), QStringLiteral("%P")}, {}, {QStringLiteral("CY")}};
-    static const TTypeRule proceeding {u'O', u'C', {QStringLiteral("T1"), QStringLiteral("TI"), QStringLiteral("%T")},
-        {},
-        {QStringLiteral("JO"), QStringLiteral("JF"), QStringLiteral("J2"), QStringLiteral("%W"), QStringLiteral("%B")},
-        {}, {QStringLiteral("CY")}};
-    static const TTypeRule dissertation {u'D', u'D', {QStringLiteral("BT"), QStringLiteral("TI"), QStringLiteral("%T")},
-        {QStringLiteral("T1")}, {QStringLiteral("PB"), QStringLiteral("%P")}, {}, {}};
-    static const TTypeRule patent {u'P', u'A',
-        {QStringLiteral("BT"), QStringLiteral("TI"), QStringLiteral("T1"), QStringLiteral("%T")},
-        {QStringLiteral("T1")}, {QStringLiteral("PB"), QStringLiteral("%P")}, {}, {}};
-    static const TTypeRule book {u'B', u'P', {QStringLiteral("BT"), QStringLiteral("TI"), QStringLiteral("%T")}, {},
-        {QStringLiteral("PB"), QStringLiteral("%P")}, {}, {QStringLiteral("CY")}};
-    // Electronic and full-journal articles are journal articles too; theses are dissertations.
-    if (type == u"JOUR" || type == u"ABST" || type == u"EJOUR" || type == u"JFULL"
-        || type.compare(u"JOURNAL ARTICLE", Qt::CaseInsensitive) == 0)
-        return journal;
-    if (type == u"CHAP")
-        return chapter;
-    if (type == u"CONF" || type == u"PROC" || type.compare(u"CONFERENCE PROCEEDINGS", Qt::CaseInsensitive) == 0)
-        return proceeding;
-    if (type == u"DISS" || type == u"THES")
-        return dissertation;
-    if (type == u"PATN" || type == u"GEN")
-        return patent;
-    return book;
+    QStringList list;
+    for (const char *tag : tags)
+        list << QLatin1String(tag);
+    return list;
 }
+
+const TTypeRule &TypeRule(const QString &value)
+{
+    static const TTypeRule journal {u'J', u'J', Tags({"T1", "TI", "%T", "CT"}),
+        Tags({"JF", "JT", "T2", "JO", "%J", "%B"}), Tags({"JA", "JI", "J9", "J2", "%J"}), {}};
+    static const TTypeRule other {u'J', u'J', journal.Title, journal.Container + Tags({"PB", "%I"}),
+        journal.Abbreviation, {}, false};
+    static const TTypeRule chapter {u'C', u'P', Tags({"TI", "T1", "%T", "CT"}), Tags({"PB", "%I"}), {},
+        Tags({"CY", "%C", "PP"})};
+    static const TTypeRule proceeding {u'O', u'C', Tags({"T1", "TI", "%T", "CT"}),
+        Tags({"T2", "JF", "JO", "BT", "J2", "%B", "%J", "PB", "%I"}), {}, Tags({"CY", "%C", "PP"})};
+    static const TTypeRule dissertation {u'D', u'D', Tags({"TI", "T1", "%T", "CT"}), {}, {}, {}};
+    static const TTypeRule patent {u'P', u'A', Tags({"TI", "T1", "%T", "CT"}), {}, {}, {}};
+    static const TTypeRule book {u'B', u'P', Tags({"BT", "TI", "T1", "%T", "CT"}), Tags({"PB", "%I"}), {},
+        Tags({"CY", "%C", "PP"})};
+    const QString type = value.trimmed().toUpper();
+    static const QSet<QString> journals = {QStringLiteral("JOUR"), QStringLiteral("ABST"), QStringLiteral("EJOUR"),
+        QStringLiteral("JFULL"), QStringLiteral("INPR"), QStringLiteral("MGZN"), QStringLiteral("NEWS"),
+        QStringLiteral("JOURNAL ARTICLE"), QStringLiteral("ELECTRONIC ARTICLE"), QStringLiteral("MAGAZINE ARTICLE"),
+        QStringLiteral("NEWSPAPER ARTICLE")};
+    static const QSet<QString> chapters = {QStringLiteral("CHAP"), QStringLiteral("ECHAP"),
+        QStringLiteral("BOOK SECTION"), QStringLiteral("ELECTRONIC BOOK SECTION")};
+    static const QSet<QString> proceedings = {QStringLiteral("CONF"), QStringLiteral("CPAPER"), QStringLiteral("PROC"),
+        QStringLiteral("CONFERENCE PROCEEDINGS"), QStringLiteral("CONFERENCE PAPER")};
+    static const QSet<QString> dissertations = {QStringLiteral("DISS"), QStringLiteral("THES"), QStringLiteral("THESIS")};
+    static const QSet<QString> patents = {QStringLiteral("PATN"), QStringLiteral("PAT"), QStringLiteral("PATENT")};
+    static const QSet<QString> books = {QStringLiteral("BOOK"), QStringLiteral("EBOOK"), QStringLiteral("EDBOOK"),
+        QStringLiteral("EDITED BOOK"), QStringLiteral("ELECTRONIC BOOK")};
+    if (journals.contains(type))
+        return journal;
+    if (chapters.contains(type))
+        return chapter;
+    if (proceedings.contains(type))
+        return proceeding;
+    if (dissertations.contains(type))
+        return dissertation;
+    if (patents.contains(type))
+        return patent;
+    if (books.contains(type))
+        return book;
+    return other;
+}
+
+// The fields of one record, looked up by tag.
+class TFields
+{
+public:
+    explicit TFields(const TCitationRecord &record)
+        : FRecord(record)
+    { }
+
+    // The value of the earliest field carrying one of tags, skipping empty ones; its index in at.
+    QString Earliest(const QStringList &tags, qsizetype *at = nullptr) const
+    {
+        for (qsizetype i = 0; i < FRecord.Fields.size(); ++i) {
+            const TCitationField &field = FRecord.Fields[i];
+            if (!field.Value.isEmpty() && tags.contains(field.Tag)) {
+                if (at)
+                    *at = i;
+                return field.Value;
+            }
+        }
+        return {};
+    }
+    // The first value of the first tag that has one.
+    QString First(const QStringList &tags) const
+    {
+        for (const QString &tag : tags)
+            for (const TCitationField &field : FRecord.Fields)
+                if (field.Tag == tag && !field.Value.isEmpty())
+                    return field.Value;
+        return {};
+    }
+    QStringList All(const QStringList &tags) const
+    {
+        QStringList values;
+        for (const TCitationField &field : FRecord.Fields)
+            if (tags.contains(field.Tag) && !field.Value.isEmpty())
+                values << field.Value;
+        return values;
+    }
+    const TCitationRecord &Record() const { return FRecord; }
+
+private:
+    const TCitationRecord &FRecord;
+};
 
 // Column widths of the library: longer values are cut rather than losing the whole record.
 QString Fit(const QString &value, int width)
@@ -88,48 +129,67 @@ QString Fit(const QString &value, int width)
     return value.size() > width ? value.left(width) : value;
 }
 
-// "10.1000/xyz" from "10.1000/xyz", "doi:10.1000/xyz" or a resolver address; empty when it holds no DOI.
+// Words are not cut: a keyword list too long for its column loses its last keywords whole.
+QString FitWords(const QString &value, int width)
+{
+    if (value.size() <= width)
+        return value;
+    const qsizetype blank = value.left(width + 1).lastIndexOf(u' ');
+    return blank > 0 ? value.left(blank) : value.left(width);
+}
+
+// A DOI field's resolver address or "doi:" before a DOI.
+const QRegularExpression &DoiPrefix()
+{
+    static const QRegularExpression prefix(
+        QStringLiteral("^(?:https?://(?:dx\\.)?doi\\.org/|doi:\\s*)(?=10\\.)"), QRegularExpression::CaseInsensitiveOption);
+    return prefix;
+}
+
+// The DOI field as given, without a resolver address or "doi:" before the DOI; an identifier that is no DOI
+// (an arXiv one) is kept as it stands.
 QString CleanDoi(const QString &value)
 {
-    static const QRegularExpression doi(
-        QStringLiteral("^\\s*(?:doi:\\s*|https?://(?:dx\\.)?doi\\.org/)?(10\\.\\d{3,9}/\\S.*?)\\s*$"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = doi.match(value);
-    return match.hasMatch() ? match.captured(1) : QString();
+    QString text = value.trimmed();
+    text.remove(DoiPrefix());
+    return text;
 }
 
-// Initials such as "D.G.", "JJ" or "J.-P.": what bibliographic databases put after the last name.
-bool IsInitials(const QString &word)
+// A field that holds a DOI and nothing else (M3 holds a DOI in some exports, the kind of work in others).
+bool IsDoiValue(const QString &value)
 {
-    static const QRegularExpression initials(QStringLiteral("^(?:\\p{Lu}[.\\-]{0,2}){1,4}$"));
-    return initials.match(word).hasMatch();
+    static const QRegularExpression doi(QStringLiteral("^10\\.\\d{4,9}/\\S+$"));
+    return doi.match(CleanDoi(value)).hasMatch();
 }
 
-// "Ivanov, Ivan" or "Adler D.G.": a name written last name first, as bibliographic databases write it; none
-// for other forms. After a comma the first name starts past one blank; trailing blanks are dropped.
-std::optional<TAuthorRecord> LastNameFirst(const QString &text, bool trimFirst)
+// A DOI carried by a link or a note: a resolver address, a "doi=" parameter, a "doi:" note.
+QString DoiFromLinks(const TFields &fields)
 {
-    const qsizetype comma = text.indexOf(u',');
-    if (comma >= 0) {
-        qsizetype first = comma + 1;
-        if (first < text.size() && text[first] == u' ')
-            ++first;
-        QString firstName = text.mid(first);
-        while (!firstName.isEmpty() && firstName.back().isSpace())
-            firstName.chop(1);
-        return TAuthorRecord {0, trimFirst ? firstName.trimmed() : firstName, text.left(comma)};
-    }
-    const QString name = text.trimmed();
-    const qsizetype blank = name.lastIndexOf(u' ');
-    if (blank > 0 && IsInitials(name.mid(blank + 1)))
-        return TAuthorRecord {0, name.mid(blank + 1), name.left(blank).trimmed()};
-    return std::nullopt;
+    static const QRegularExpression carries(
+        QStringLiteral("doi\\.org/|[?&]doi=|^doi:"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString &value : fields.All(Tags({"UR", "%U", "L1", "L2", "LK", "N1"})))
+        if (carries.match(value).hasMatch())
+            if (const QString doi = ExtractDoi(value); !doi.isEmpty())
+                return doi;
+    return {};
 }
 
-// The name of an AU or %A line: last name first, failing that the whole text as the last name.
-TAuthorRecord TaggedName(const QString &text, bool trimFirst)
+// The address of the paper: its UR (or %U) field, else the first web address among its links; the first address
+// where a line holds two.
+QString ReadUrl(const TFields &fields)
 {
-    return LastNameFirst(text, trimFirst).value_or(TAuthorRecord {0, QString(), text.trimmed()});
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    static const QRegularExpression web(QStringLiteral("^(?:https?:|//|www\\.)"), QRegularExpression::CaseInsensitiveOption);
+    QString url = fields.First(Tags({"UR", "%U"})).section(blanks, 0, 0);
+    if (url.isEmpty())
+        for (const QString &link : fields.All(Tags({"L2", "LK", "L1"})))
+            if (web.match(link).hasMatch()) {
+                url = link.section(blanks, 0, 0);
+                break;
+            }
+    if (url.startsWith(QStringLiteral("//")))
+        url.prepend(QStringLiteral("https:"));
+    return url;
 }
 
 QDate ReadDateAdded(const QString &value)
@@ -142,26 +202,36 @@ QDate ReadDateAdded(const QString &value)
     return QLocale::system().toDate(value.trimmed(), QLocale::ShortFormat);
 }
 
-int ReadYear(const QString &value, const QDateTime &now)
+// The year of a date field: four digits anywhere ("2012/03/15/", "4-8 Aug. 2020"), else a shorter number as
+// it stands ("99"); 0 when the field holds neither ("n.d.", "in press").
+int ReadYear(const QString &value)
 {
-    if (value.trimmed().isEmpty())
-        return now.date().year();
     static const QRegularExpression fourDigits(QStringLiteral("(?<!\\d)(\\d{4})(?!\\d)"));
     const QRegularExpressionMatch match = fourDigits.match(value);
     if (match.hasMatch())
         return match.captured(1).toInt();
     bool ok = false;
-    const int year = value.left(4).trimmed().toInt(&ok, 10);
-    if (!ok)
-        throw EVarnelError(QStringLiteral("'%1' is not a valid integer value").arg(value.left(4)));
-    return year;
+    const int year = value.trimmed().toInt(&ok, 10);
+    return ok && year > 0 ? year : 0;
 }
 
 } // namespace
 
-TRISImporter::TRISImporter(TdmMain &DataModule, TUserPrompts &prompts)
+TRISImporter::TOutcome &TRISImporter::TOutcome::operator+=(const TOutcome &other)
+{
+    Records += other.Records;
+    Papers.unite(other.Papers);
+    Stored = int(Papers.size());
+    Added += other.Added;
+    Updated += other.Updated;
+    Merged += other.Merged;
+    Failed += other.Failed;
+    Skipped << other.Skipped;
+    return *this;
+}
+
+TRISImporter::TRISImporter(TdmMain &DataModule)
     : DM(DataModule)
-    , FPrompts(prompts)
     , FClock([] { return QDateTime::currentDateTime(); })
 { }
 
@@ -171,219 +241,333 @@ TRISImporter::TOutcome TRISImporter::Parse(const QStringList &Input, bool Ignore
     return Parse(Input, IgnoreDate, jid, pid);
 }
 
-// A record ends at an empty line, at its "ER" line, where the next record begins, or with the input. A record
-// that is only ever closed by the next "TY" keeps its own lines: exports without empty lines between records
-// lose nothing.
 TRISImporter::TOutcome TRISImporter::Parse(const QStringList &Input, bool IgnoreDate, int &JID, int &PID)
 {
     TOutcome outcome;
+    const QList<TCitationRecord> records = ReadCitationRecords(Input);
     TdmMain::TBatch batch(DM);
     FJournalIds.clear();
-    const auto runRecord = [&](qsizetype from, qsizetype to) {
-        SL = Input.mid(from, to - from + 1);
-        ++outcome.Records;
+    FJournals.clear();
+    FAddedHere.clear();
+    FStoredHere.clear();
+    if (!FRestoring) {
+        TJournals journals;
+        DM.GetJournals(journals);
+        for (const auto &journal : journals)
+            FJournalIds.insert(JournalKey(journal->Title), journal->ID);
+    }
+    int number = 0;
+    for (const TCitationRecord &record : records) {
+        ++number;
         try {
-            ParseRecord(IgnoreDate, JID, PID);
-            ++outcome.Stored;
+            switch (ParseRecord(record, IgnoreDate, JID, PID)) {
+            case TAction::taAdded:
+                ++outcome.Added;
+                break;
+            case TAction::taUpdated:
+                ++outcome.Updated;
+                break;
+            case TAction::taMerged:
+                ++outcome.Merged;
+                break;
+            case TAction::taIgnored:
+                --number; // lines that only look like a record (a tag after a record's end)
+                continue;
+            }
         } catch (const EVarnelError &error) {
             ++outcome.Failed;
-            QString lines;
-            for (const QString &line : std::as_const(SL))
-                lines += line + QStringLiteral("\r\n");
-            FPrompts.ShowMessage(
-                QStringLiteral("Can't parse data: \r\n ") + lines + QStringLiteral(" \n\r ") + error.Message(),
-                TMessageKind::mkError);
-        }
-    };
-    bool open = false;
-    qsizetype start = 0;
-    const qsizetype last = Input.size() - 1;
-    for (qsizetype i = 0; i <= last; ++i) {
-        const QString &line = Input[i];
-        if (IsRecordStart(line)) {
-            if (open)
-                runRecord(start, i - 1);
-            open = true;
-            start = i;
-            if (i == last)
-                runRecord(start, i);
-            continue;
-        }
-        if (open && (line.isEmpty() || IsRecordEnd(line) || i == last)) {
-            runRecord(start, i);
-            open = false;
+            QString title = TFields(record).Earliest(Tags({"T1", "TI", "%T", "BT", "CT", "ST"}));
+            if (title.size() > 80)
+                title = title.left(77) + QStringLiteral("...");
+            outcome.Skipped << QStringLiteral("Record %1 (line %2)%3: %4")
+                                   .arg(number)
+                                   .arg(record.Line)
+                                   .arg(title.isEmpty() ? QString() : QStringLiteral(" \"") + title + u'"',
+                                       error.Message());
         }
     }
+    outcome.Records = number;
+    outcome.Papers = FStoredHere;
+    outcome.Stored = int(FStoredHere.size());
     batch.Commit();
-    if (outcome.Records == 0 && !Input.isEmpty())
-        FPrompts.ShowMessage(
-            QStringLiteral("No citation records found: a RIS record begins with a \"TY  - \" line and a "
-                           "tagged-text record with a \"%0 \" line."),
-            TMessageKind::mkWarning);
     return outcome;
 }
 
-// The earliest line of the record that carries one of the tags wins. A tagged-text value ("%T Title") ends the
-// lookup even when empty; an empty RIS value lets it go on, and a RIS value takes the following lines that
-// carry no tag of their own, joined without separators.
-QString TRISImporter::GetTagValue(const QStringList &tags) const
+TRISImporter::TAction TRISImporter::ParseRecord(const TCitationRecord &record, bool IgnoreDate, int &JID, int &PID)
 {
-    for (qsizetype i = 0; i < SL.size(); ++i) {
-        const QString &line = SL[i];
-        for (const QString &tag : tags) {
-            if (!line.startsWith(tag))
-                continue;
-            if (tag.contains(u'%'))
-                return line.mid(3).trimmed();
-            QString value = line.mid(6);
-            if (value.isEmpty())
-                continue;
-            for (qsizetype next = i + 1; next < SL.size() && !SL[next].left(5).contains(QLatin1String("  -")); ++next)
-                value += SL[next];
-            return value.trimmed();
-        }
-    }
-    return {};
-}
+    const TFields fields(record);
+    const QDateTime now = FClock();
+    TPaperRecord paper;
+    auto journal = std::make_shared<TJournalRecord>();
 
-void TRISImporter::ReadAuthors(TPaperRecord &paper) const
-{
-    for (const QString &line : SL) {
-        if (line.startsWith(u"%A")) {
-            paper.AuthorList.append(TaggedName(line.mid(line.indexOf(u' ') + 1), true));
-        } else if (line.startsWith(u"AU")) {
-            const QString name = line.mid(6);
-            if (!name.trimmed().isEmpty())
-                paper.AuthorList.append(TaggedName(name, false));
-        } else if (line.startsWith(u"A1")) {
-            QString names = line.mid(6);
-            names.replace(QStringLiteral(" and "), QStringLiteral(";"));
-            for (const QString &name : names.split(u';')) {
-                if (name.trimmed().isEmpty())
-                    continue;
-                // Names written last name first are read so; other names split at their second blank when
-                // they have two ("Peter P. Petrov"), else at the first.
-                if (const auto author = LastNameFirst(name.trimmed(), true)) {
-                    paper.AuthorList.append(*author);
-                    continue;
+    const TTypeRule &rule = TypeRule(fields.First(Tags({"TY", "%0"})));
+    paper.PType = rule.PType;
+    journal->JType = rule.JType;
+
+    // Titles. A chapter's, thesis's or patent's second title is its book's title, else a T1 line beside the
+    // title line (which is how its own files write it).
+    qsizetype titleAt = -1;
+    paper.Title = fields.Earliest(rule.Title, &titleAt);
+    if (paper.Title.isEmpty())
+        paper.Title = fields.First(Tags({"ST", "BT"})); // a short title, a book's title: better than none
+    if (paper.PType == u'C' || paper.PType == u'D' || paper.PType == u'P') {
+        paper.SubTitle = fields.First(Tags({"T2", "%B"}));
+        if (paper.SubTitle.isEmpty() && paper.PType == u'C' && !rule.Title.contains(QStringLiteral("BT")))
+            paper.SubTitle = fields.First(Tags({"BT"}));
+        if (paper.SubTitle.isEmpty()) {
+            for (qsizetype i = 0; i < record.Fields.size(); ++i)
+                if (i != titleAt && record.Fields[i].Tag == u"T1" && !record.Fields[i].Value.isEmpty()) {
+                    paper.SubTitle = record.Fields[i].Value;
+                    break;
                 }
-                qsizetype split = name.indexOf(u' ');
-                if (split >= 0 && name.indexOf(u' ', split + 1) >= 0)
-                    split = name.indexOf(u' ', split + 1);
-                if (split < 0)
-                    paper.AuthorList.append({0, QString(), name});
-                else
-                    paper.AuthorList.append({0, name.left(split), name.mid(split + 1)});
-            }
         }
+        if (paper.SubTitle == paper.Title)
+            paper.SubTitle.clear();
     }
+    paper.Title = Fit(paper.Title, 250);
+    paper.SubTitle = Fit(paper.SubTitle, 250);
+
+    // Authors; a book of editors only is filed under its editors.
+    for (const TCitationField &field : record.Fields) {
+        if (field.Tag == u"AU" || field.Tag == u"%A")
+            paper.AuthorList << ParseAuthorNames(field.Value, false);
+        else if (field.Tag == u"A1")
+            paper.AuthorList << ParseAuthorNames(field.Value, true);
+    }
+    if (paper.AuthorList.isEmpty() && (paper.PType == u'B' || !rule.Known))
+        for (const QString &editor : fields.All(Tags({"ED", "A2", "%E"})))
+            paper.AuthorList << ParseAuthorNames(editor, false);
     for (TAuthorRecord &author : paper.AuthorList) {
         author.First = Fit(author.First, 30);
         author.Last = Fit(author.Last, 30);
     }
-}
 
-void TRISImporter::ParseRecord(bool IgnoreDate, int &JID, int &PID)
-{
-    // The record's first line is its "TY" or "%0" line, perhaps behind a byte-order mark or blanks.
-    if (!SL.isEmpty())
-        SL.front() = Bare(SL.front()).toString();
-    const QDateTime now = FClock();
-    TPaperRecord paper;
-    auto journal = std::make_shared<TJournalRecord>();
-    paper.Journal = journal;
-
-    const TTypeRule &rule = TypeRule(GetTagValue({QStringLiteral("TY"), QStringLiteral("PT"), QStringLiteral("%0")}));
-    paper.PType = rule.PType;
-    journal->JType = rule.JType;
-    paper.Title = Fit(GetTagValue(rule.Title), 250);
-    if (!rule.SubTitle.isEmpty())
-        paper.SubTitle = Fit(GetTagValue(rule.SubTitle), 250);
-    journal->Title = GetTagValue(rule.Container);
-    // Exports name a chapter's book and a paper's conference in T2 or BT: they serve as the container when the
-    // usual tags are missing.
-    if (journal->Title.isEmpty() && (rule.PType == u'C' || rule.PType == u'O'))
-        journal->Title = GetTagValue({QStringLiteral("T2"), QStringLiteral("BT")});
-    journal->Title = Fit(journal->Title, 150);
-    if (!rule.Abbreviation.isEmpty())
-        journal->Abbrv = Fit(GetTagValue(rule.Abbreviation), 80);
-    if (!rule.City.isEmpty())
-        journal->City = Fit(GetTagValue(rule.City), 250);
-    if (paper.PType == u'J') {
-        if (journal->Abbrv.isEmpty())
-            journal->Abbrv = QStringLiteral("NOT SPECIFIED");
-        if (journal->Title.isEmpty())
-            journal->Title = journal->Abbrv;
+    QString doi = fields.First(Tags({"DO", "%R"}));
+    if (doi.isEmpty()) {
+        for (const QString &value : fields.All(Tags({"M3"})))
+            if (IsDoiValue(value)) {
+                doi = value;
+                break;
+            }
     }
-
-    if (journal->JType == u'A') {
-        paper.JID = 1;
-    } else if (journal->JType == u'D') {
-        paper.JID = 2;
-    } else {
-        if (journal->Title.isEmpty())
-            throw EVarnelError(QStringLiteral("Journal title not found!"));
-        paper.JID = FJournalIds.value(journal->Title);
-        if (paper.JID == 0)
-            paper.JID = DM.GetJournalID(journal->Title);
-        if (paper.JID == 0) {
-            journal->ID = -1;
-            DM.UpdateJournal(*journal);
-            paper.JID = DM.GetJournalID(journal->Title);
-            if (paper.JID == 0)
-                throw EVarnelError(QStringLiteral("The journal \"%1\" could not be stored").arg(journal->Title));
-        }
-        FJournalIds.insert(journal->Title, paper.JID);
-    }
-    journal->ID = paper.JID;
-    if (paper.JID == 1 || paper.JID == 2) {
-        // The seeded containers: the paper's folder and file name derive from their stored titles.
-        if (const PJournalRecord stored = DM.GetJournal(paper.JID))
-            paper.Journal = stored;
-    }
-    JID = paper.JID;
-
-    for (const QString &line : SL)
-        if (line.startsWith(u"KW"))
-            paper.Keywords += u' ' + line.mid(6);
-    paper.Keywords = Fit(paper.Keywords, 500);
-    paper.Year = ReadYear(
-        GetTagValue({QStringLiteral("PY"), QStringLiteral("Y1"), QStringLiteral("%D"), QStringLiteral("DEP")}), now);
-
-    const QString firstPage = GetTagValue({QStringLiteral("SP"), QStringLiteral("%P")});
-    const qsizetype dash = firstPage.indexOf(u'-');
-    if (dash >= 0) {
-        paper.PS = firstPage.left(dash);
-        paper.PE = firstPage.mid(dash + 1);
-    } else {
-        paper.PS = firstPage;
-        paper.PE = GetTagValue({QStringLiteral("EP")});
-    }
-    if (paper.PS.isEmpty())
-        paper.PS = QStringLiteral("0");
-    paper.PS = Fit(paper.PS, 15);
-    paper.PE = Fit(paper.PE, 15);
-
-    ReadAuthors(paper);
-    paper.Volume = Fit(GetTagValue({QStringLiteral("VL"), QStringLiteral("%V")}), 20);
-    paper.Abst = GetTagValue({QStringLiteral("AB"), QStringLiteral("%X"), QStringLiteral("N2")});
-    paper.URL = Fit(GetTagValue({QStringLiteral("UR"), QStringLiteral("%U")}), 500);
-    paper.Issue = Fit(GetTagValue({QStringLiteral("IS"), QStringLiteral("%N")}), 20);
-    QString doi = CleanDoi(GetTagValue({QStringLiteral("M3")}));
+    doi = CleanDoi(doi);
     if (doi.isEmpty())
-        doi = CleanDoi(GetTagValue({QStringLiteral("DO")}));
+        doi = DoiFromLinks(fields);
     paper.DOI = Fit(doi, 500);
 
+    QString yearText;
+    for (const QString &value : fields.All(Tags({"PY", "Y1", "DA", "%D", "%8", "DEP"})))
+        if (ReadYear(value) != 0) {
+            yearText = value;
+            break;
+        }
+    const bool hasYear = !yearText.isEmpty();
+    // A record without a year gets this year, as a paper added by hand does.
+    paper.Year = hasYear ? ReadYear(yearText) : now.date().year();
+
+    // A record needs something that says which paper it is; without a title its title is made from that.
+    bool titleMade = false;
+    if (paper.Title.trimmed().isEmpty()) {
+        if (!record.Typed && paper.DOI.isEmpty() && paper.AuthorList.isEmpty())
+            return TAction::taIgnored;
+        if (!paper.DOI.isEmpty())
+            paper.Title = QStringLiteral("Untitled (doi:%1)").arg(paper.DOI);
+        else if (!paper.AuthorList.isEmpty() && hasYear)
+            paper.Title = QStringLiteral("Untitled (%1, %2)").arg(paper.AuthorList.front().Last).arg(paper.Year);
+        else
+            throw EVarnelError(QStringLiteral("The record has no title, DOI, or authors and year"));
+        paper.Title = Fit(paper.Title, 250);
+        titleMade = true;
+    }
+
+    // The container.
+    journal->Title = fields.First(rule.Container);
+    if (paper.PType == u'C' && journal->Title.isEmpty())
+        journal->Title = fields.First(Tags({"T2", "BT", "%B"})); // a book without its publisher
+    if (!rule.Abbreviation.isEmpty())
+        journal->Abbrv = Fit(fields.First(rule.Abbreviation), 80);
+    if (!rule.City.isEmpty())
+        journal->City = Fit(fields.First(rule.City), 250);
+    if (paper.PType == u'J') {
+        if (journal->Abbrv.isEmpty())
+            journal->Abbrv = QLatin1String(TJournalRecord::NotSpecified);
+        if (journal->Title.isEmpty() && rule.Known)
+            journal->Title = journal->Abbrv;
+    }
+    if (journal->Title.trimmed().isEmpty())
+        journal->Title = UnknownSource;
+    journal->Title = Fit(journal->Title.trimmed(), 150);
+    ResolveContainer(paper, *journal);
+    JID = paper.JID;
+
+    // The other fields.
+    paper.Keywords = FitWords(fields.All(Tags({"KW", "%K"})).join(u' '), 500);
+    QString firstPage = fields.First(Tags({"SP", "%P"}));
+    static const QRegularExpression dash(QStringLiteral("[-\\x{2010}-\\x{2015}]"));
+    const qsizetype split = firstPage.indexOf(dash);
+    if (split >= 0) {
+        paper.PE = firstPage.mid(split + 1).trimmed();
+        firstPage = firstPage.left(split).trimmed();
+    } else {
+        paper.PE = fields.First(Tags({"EP"}));
+    }
+    if (firstPage.compare(u"No", Qt::CaseInsensitive) == 0 && paper.PE.compare(u"Specified", Qt::CaseInsensitive) == 0) {
+        firstPage.clear(); // "SP  - No", "EP  - Specified": a database's way of giving no pages
+        paper.PE.clear();
+    }
+    paper.PS = Fit(firstPage.isEmpty() ? QStringLiteral("0") : firstPage, 15);
+    paper.PE = Fit(paper.PE, 15);
+    paper.Volume = Fit(fields.First(Tags({"VL", "VO", "%V"})), 20);
+    paper.Issue = Fit(fields.First(Tags({"IS", "%N"})), 20);
+    paper.Abst = fields.Earliest(Tags({"AB", "N2", "%X"}));
+    paper.URL = Fit(ReadUrl(fields), 500);
     // In database exports AD is often the authors' address: a value that is no date counts as no date.
-    const QDate added = ReadDateAdded(GetTagValue({QStringLiteral("AD")}));
+    const QDate added = ReadDateAdded(fields.First(Tags({"AD"})));
     if (added.isValid())
         paper.Added = added;
     else if (!IgnoreDate)
         paper.Added = now.date();
 
-    paper.FileName = PaperFileName(paper);
-    const int id = DM.UpdatePaper(paper);
-    if (id == 0)
+    if (FRestoring) {
+        // The library's own place for the paper, when the backup names a sound one.
+        const QString place = fields.First(Tags({"L1"}));
+        const qsizetype slash = place.lastIndexOf(u'/');
+        const QString folder = place.left(slash + 1);
+        QString name = place.mid(slash + 1);
+        const qsizetype dot = name.lastIndexOf(u'.');
+        const QString ext = dot > 0 ? name.mid(dot) : QString();
+        if (dot > 0)
+            name.truncate(dot);
+        static const QRegularExpression extension(QStringLiteral("^\\.[A-Za-z0-9]{1,8}$"));
+        if (IsSafeRelativePath(place) && (ext.isEmpty() || extension.match(ext).hasMatch())) {
+            paper.Folder = folder;
+            paper.FileName = name;
+            paper.Ext = ext;
+        }
+    }
+
+    const TAction action = StorePaper(paper, titleMade);
+    JID = paper.JID;
+    PID = paper.ID;
+    return action;
+}
+
+// A container of the same journal key (letter case, "&" or "and", punctuation) is the record's; a new one is
+// stored. The paper is filed under the stored container, so its folder and file name come from the title the
+// library holds. A stored journal without an abbreviation takes the record's.
+void TRISImporter::ResolveContainer(TPaperRecord &paper, TJournalRecord &journal)
+{
+    if (journal.JType == u'A' || journal.JType == u'D') {
+        paper.JID = journal.JType == u'A' ? 1 : 2;
+    } else {
+        const QString key = FRestoring ? journal.Title.toCaseFolded() : JournalKey(journal.Title);
+        paper.JID = FJournalIds.value(key);
+        if (paper.JID == 0)
+            paper.JID = DM.GetJournalID(journal.Title);
+        if (paper.JID == 0) {
+            journal.ID = -1;
+            DM.UpdateJournal(journal);
+            paper.JID = DM.GetJournalID(journal.Title);
+            if (paper.JID == 0)
+                throw EVarnelError(QStringLiteral("The journal \"%1\" could not be stored").arg(journal.Title));
+        }
+        FJournalIds.insert(key, paper.JID);
+    }
+    PJournalRecord &stored = FJournals[paper.JID];
+    if (!stored)
+        stored = DM.GetJournal(paper.JID);
+    if (!stored)
+        throw EVarnelError(QStringLiteral("The journal \"%1\" could not be read").arg(journal.Title));
+    const bool knownAbbreviation
+        = !journal.Abbrv.trimmed().isEmpty() && journal.Abbrv != QLatin1String(TJournalRecord::NotSpecified);
+    if (!FRestoring && knownAbbreviation && stored->CitedAbbrv() == stored->Title && stored->JType == journal.JType) {
+        stored->Abbrv = journal.Abbrv;
+        DM.UpdateJournal(*stored);
+    }
+    paper.Journal = stored;
+}
+
+int TRISImporter::FindStoredPaper(const TPaperRecord &paper, bool titleMade)
+{
+    if (!paper.DOI.isEmpty())
+        if (const QList<int> ids = DM.PapersWithDoi(paper.DOI); !ids.isEmpty())
+            return ids.front();
+    if (titleMade)
+        return 0;
+    // Without a DOI on both sides, one paper is the same journal, title, year and first author.
+    for (const int id : DM.PapersWithTitle(paper.Title)) {
+        DM.PreparePaper(id);
+        TPapers candidates;
+        DM.GetPapers(candidates);
+        if (candidates.empty())
+            continue;
+        const TPaperRecord &stored = *candidates.front();
+        if (stored.JID != paper.JID || stored.Year != paper.Year)
+            continue;
+        if (!stored.DOI.isEmpty() && !paper.DOI.isEmpty())
+            continue; // two DOIs that differ: two papers
+        const QString first = paper.AuthorList.isEmpty() ? QString() : TitleKey(paper.AuthorList.front().Last);
+        const QString storedFirst = stored.AuthorList.isEmpty() ? QString() : TitleKey(stored.AuthorList.front().Last);
+        if (first == storedFirst)
+            return id;
+    }
+    return 0;
+}
+
+TRISImporter::TAction TRISImporter::StorePaper(TPaperRecord &paper, bool titleMade)
+{
+    if (FRestoring) {
+        const bool place = !paper.FileName.isEmpty();
+        if (DM.AddPaper(paper, place ? TdmMain::TPaperPlace::ppKeep : TdmMain::TPaperPlace::ppAssign) == 0)
+            throw EVarnelError(QStringLiteral("The paper could not be stored in the library"));
+        FStoredHere.insert(paper.ID);
+        return TAction::taAdded;
+    }
+    if (const int id = FindStoredPaper(paper, titleMade)) {
+        DM.PreparePaper(id);
+        TPapers found;
+        DM.GetPapers(found);
+        if (found.empty())
+            throw EVarnelError(QStringLiteral("The paper could not be read from the library"));
+        TPaperRecord &stored = *found.front();
+        if (MergePaper(stored, paper))
+            DM.UpdatePaper(stored);
+        paper = stored;
+        const bool here = FAddedHere.contains(id);
+        FStoredHere.insert(id);
+        return here ? TAction::taMerged : TAction::taUpdated;
+    }
+    if (DM.AddPaper(paper) == 0)
         throw EVarnelError(QStringLiteral("The paper could not be stored in the library"));
-    PID = id;
+    FAddedHere.insert(paper.ID);
+    FStoredHere.insert(paper.ID);
+    return TAction::taAdded;
+}
+
+TImportReport ImportReport(const TRISImporter::TOutcome &outcome)
+{
+    TImportReport report;
+    if (outcome.Records == 0) {
+        report.Text = QStringLiteral("No citation records found: a RIS record begins with a \"TY  - \" line, a "
+                                     "tagged-text record with a \"%0 \" line and a MEDLINE record with \"PMID- \".");
+        return report;
+    }
+    report.Text = QStringLiteral("Papers added: %1, updated: %2, merged as duplicates: %3, skipped: %4.")
+                      .arg(outcome.Added)
+                      .arg(outcome.Updated)
+                      .arg(outcome.Merged)
+                      .arg(outcome.Failed);
+    if (!outcome.Skipped.isEmpty())
+        report.Details = QStringLiteral("Skipped records:\n") + outcome.Skipped.join(u'\n');
+    return report;
+}
+
+void ReportImport(TUserPrompts &prompts, const TRISImporter::TOutcome &outcome, bool always, const QString &caption)
+{
+    if (!always && outcome.Failed == 0 && outcome.Records > 0)
+        return;
+    const TImportReport report = ImportReport(outcome);
+    const TMessageKind kind = outcome.Records == 0 || outcome.Failed > 0 ? TMessageKind::mkWarning
+                                                                         : TMessageKind::mkInformation;
+    prompts.ShowReport(report.Text, report.Details, kind, caption);
 }

@@ -128,6 +128,7 @@ bool TdmMain::CreateDatabase()
             FTransaction.reset(); // rolls the script back
         }
     }
+    UpgradeLibrary();
     return true;
 }
 
@@ -148,7 +149,11 @@ bool TdmMain::CheckDBStructure()
 
 void TdmMain::UpdateDB(const QString &fileName)
 {
-    const QStringList statements = SplitScriptFile(fileName);
+    RunScript(SplitScriptFile(fileName));
+}
+
+void TdmMain::RunScript(const QStringList &statements)
+{
     TLock lock(&FLock);
     RollbackActive();
     for (const QString &statement : statements) {
@@ -175,6 +180,7 @@ bool TdmMain::OpenLibrary(const QString &dbFileName, const QString &updateFileNa
     // looking at its structure would only add a misleading message.
     if (!Connect())
         return false;
+    UpgradeLibrary();
     RefreshIndexStatistics();
     const bool haveUpdate = QFileInfo::exists(updateFileName);
     if (updateRequested && haveUpdate)
@@ -290,6 +296,18 @@ int TdmMain::OpenInteger(const QString &sql, const TFbParams &params)
     } catch (const EVarnelError &) {
         ReportStructureMismatch();
         return 0;
+    }
+}
+
+QString TdmMain::OpenText(const QString &sql, const TFbParams &params)
+{
+    TLock lock(&FLock);
+    try {
+        const TFbResult result = Run(sql, params, false);
+        return result.RowCount() && !result.Value(0, 0).isNull() ? result.Value(0, 0).toString() : QString();
+    } catch (const EVarnelError &) {
+        ReportStructureMismatch();
+        return {};
     }
 }
 

@@ -78,6 +78,14 @@ public:
     // A "host:/path" or "host/port:/path" name reaches a Firebird server rather than a local file.
     static bool IsServerName(const QString &databaseName);
 
+    // The structure version this program writes, and the one the connected library has (0 before versions were
+    // kept). UpgradeLibrary brings an older library up, each step once: new columns and indices, their values
+    // for the papers already stored, and the seeded styles' further templates (a style the user changed keeps
+    // its own). A step another process makes at the same time is left to it.
+    static constexpr int LibraryVersion = 1;
+    int StoredLibraryVersion();
+    void UpgradeLibrary();
+
     // --- primitives -------------------------------------------------------------------------------------------
     int Open(const QString &sql);
     int Exec(const QString &sql);
@@ -113,6 +121,15 @@ public:
     void PreparePaper(int id);
     void GetPapers(TPapers &list, bool includeOrd = false);
     int UpdatePaper(TPaperRecord &paper);
+    // Where a paper's file goes when it is stored: ppAssign gives it the place its journal, volume and titles
+    // make; ppKeep keeps the Folder, FileName and Ext it carries (a paper restored from a backup).
+    enum class TPaperPlace { ppAssign, ppKeep };
+    // Stores the paper as a new one, whatever papers the library holds (no match by title and DOI); returns
+    // its ID, 0 when it could not be stored.
+    int AddPaper(TPaperRecord &paper, TPaperPlace place = TPaperPlace::ppAssign);
+    // IDs of the papers whose DOI, or whose title, compares equal to the text given (PaperKeys.h).
+    QList<int> PapersWithDoi(const QString &doi);
+    QList<int> PapersWithTitle(const QString &title);
     void DeletePaper(int id);
     void DeleteAuthor(int id);
     void SetLocal(int id, bool state);
@@ -193,10 +210,21 @@ private:
     // The first column of the first row as an integer (0 without a row), read with "?" parameters; the open
     // query stays as it is.
     int OpenInteger(const QString &sql, const TFbParams &params = {});
+    // The same for a text ("" without a row).
+    QString OpenText(const QString &sql, const TFbParams &params = {});
     bool InGroup(int gid, int pid);
     void RunWrites(const std::function<void()> &writes);
     void MovePaperFile(const QString &oldPath, const QString &newPath);
-    void KeepStoredFile(TPaperRecord &paper, const QString &folder, const QString &fileName, const QString &ext);
+    int StorePaper(TPaperRecord &paper, bool matchExisting, TPaperPlace place);
+    // Sets the paper's Folder, FileName and Ext for where its file belongs (see TPaperPlace) and returns where its
+    // file is now (empty when it had no stored place).
+    QString PlacePaper(const QString &library, TPaperRecord &paper, TPaperPlace place);
+    // digest, else "digest-2", "digest-3"...: the first name no paper but paperId holds.
+    QString UniqueFileName(const QString &digest, int paperId);
+    QList<int> PapersWithKey(const QString &column, const QString &key);
+    // Runs each statement in a transaction of its own; a failing one is rolled back and the next one runs.
+    void RunScript(const QStringList &statements);
+    void FillMatchKeys();
     // The rows of table whose column holds one of ids, in a few statements, each statement's rows to rows:
     // runs of close IDs as ranges (with rows beyond the set), the others through a prepared lookup of a few
     // at a time, some 5 us an ID, where an IN list of literals costs the engine some 50 us a value to parse.

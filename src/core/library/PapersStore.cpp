@@ -1,6 +1,7 @@
 // The data module's journals, papers and authors.
 
 #include "DataModule.h"
+#include "PaperKeys.h"
 #include "SqlText.h"
 #include "shell/FileUtils.h"
 #include "shell/PaperFiles.h"
@@ -113,32 +114,40 @@ void TdmMain::DeleteJournal(int id)
 void TdmMain::UpdatePaths(const QString &path, const QString &oldJournalTitle, const TJournalRecord &journal)
 {
     TLock lock(&FLock);
+    const QString oldFolder = JournalFolderName(oldJournalTitle);
     const QString newFolder = JournalFolderName(journal.Title);
-    MoveFolder(JoinPath(path, JournalFolderName(oldJournalTitle)), JoinPath(path, newFolder));
+    MoveFolder(JoinPath(path, oldFolder), JoinPath(path, newFolder));
 
     PreparePaperJID(journal.ID);
     TPapers papers;
     GetPapers(papers, false);
+    // Every paper gets the place the new title gives, stored at once: readers take a paper's file from its stored
+    // place, so the database never points where the file no longer is.
+    TBatch batch(*this);
     for (const auto &paper : papers) {
-        if (!paper->Local)
-            continue;
         if (!paper->Journal)
             paper->Journal = std::make_shared<TJournalRecord>(journal);
-        TJournalRecord &record = *paper->Journal; // shared by the listed papers of this journal
-        record.Title = journal.Title;
-        const QString newPath = PaperFullPath(path, *paper);
-        record.Title = oldJournalTitle;
-        PaperFullPath(path, *paper);
-        record.Title = journal.Title;
-        // The file is at its old place below the renamed journal folder. Only that first level below the
-        // library folder is replaced, never a folder of the library path that happens to share the title.
-        const QString belowJournal = paper->Folder.mid(paper->Folder.indexOf(u'/') + 1);
-        const QString current = JoinPath(path, newFolder + u'/' + belowJournal + paper->FileName + paper->Ext);
-        if (current != newPath) {
-            ForceFolder(QString(), QFileInfo(newPath).absolutePath());
-            MoveFolder(current, newPath);
+        paper->Journal->Title = journal.Title; // shared by the listed papers of this journal
+        // The file is below the renamed journal folder, or where it was when that folder could not be renamed.
+        // Only that first level below the library folder is replaced, never a folder of the library path that
+        // happens to share the title.
+        if (paper->Ext.isEmpty())
+            paper->Ext = QStringLiteral(".pdf");
+        const QString stored = StoredPaperPath(path, *paper);
+        const QString folder = ToSlashes(paper->Folder);
+        if (folder.section(u'/', 0, 0) == oldFolder)
+            paper->Folder = newFolder + folder.mid(oldFolder.size());
+        const QString renamed = StoredPaperPath(path, *paper);
+        PlacePaper(path, *paper, TPaperPlace::ppAssign);
+        const QString target = StoredPaperPath(path, *paper);
+        const QString current = QFileInfo(renamed).isFile() ? renamed : stored;
+        if (current != target && QFileInfo(current).isFile()) {
+            ForceFolder(QString(), QFileInfo(target).absolutePath());
+            MoveFolder(current, target);
         }
+        SetLocal(*paper);
     }
+    batch.Commit();
 }
 
 // --- papers ---------------------------------------------------------------------------------------------------
@@ -295,61 +304,174 @@ void TdmMain::MovePaperFile(const QString &oldPath, const QString &newPath)
     }
 }
 
+namespace {
+
+// The columns every write of a paper stores after its ID and JID, and their values in that order. The keys are
+// how records of one paper meet again (a DOI or a title written another way).
+const QString PaperColumns = QStringLiteral("ATYPE, Title, SubTitle, Vol, PY, PS, PE, Issue, Keywords, Abstract, URL, "
+                                            "DOI, Folder, FileName, Ext, Local, Added, DoiKey, TitleKey");
+constexpr int PaperColumnCount = 19;
+
+QVariant KeyOrNull(const QString &key)
+{
+    return key.isEmpty() ? QVariant() : QVariant(key);
+}
+
+TFbParams PaperValues(const TPaperRecord &paper, std::initializer_list<QVariant> ids)
+{
+    TFbParams params(ids);
+    params.insert(params.end(),
+        {paper.PType.isNull() ? QString() : QString(paper.PType), paper.Title, paper.SubTitle, paper.Volume, paper.Year,
+            paper.PS, paper.PE, paper.Issue, paper.Keywords, paper.Abst, paper.URL, paper.DOI, paper.Folder,
+            paper.FileName, paper.Ext, paper.Local ? 1 : 0, paper.Added.isValid() ? QVariant(paper.Added) : QVariant(),
+            KeyOrNull(DoiKey(paper.DOI)), KeyOrNull(TitleKey(paper.Title))});
+    return params;
+}
+
+QString Marks(int count)
+{
+    return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", "));
+}
+
+// Whether name is the digest itself or the digest made unique ("<digest>-2").
+bool IsNameOf(const QString &name, const QString &digest)
+{
+    if (name.compare(digest, Qt::CaseInsensitive) == 0)
+        return true;
+    if (name.size() <= digest.size() + 1 || !name.startsWith(digest, Qt::CaseInsensitive) || name[digest.size()] != u'-')
+        return false;
+    bool number = false;
+    name.mid(digest.size() + 1).toInt(&number);
+    return number;
+}
+
+} // namespace
+
+QString TdmMain::UniqueFileName(const QString &digest, int paperId)
+{
+    for (int n = 1;; ++n) {
+        const QString candidate = n == 1 ? digest : digest + QStringLiteral("-%1").arg(n);
+        if (OpenInteger(QStringLiteral("SELECT FIRST 1 ID FROM Papers WHERE FileName = ? AND ID <> ?"),
+                {candidate, paperId})
+            == 0)
+            return candidate;
+    }
+}
+
+QString TdmMain::PlacePaper(const QString &library, TPaperRecord &paper, TPaperPlace place)
+{
+    if (paper.Ext.isEmpty())
+        paper.Ext = QStringLiteral(".pdf");
+    const QString current = paper.FileName.isEmpty() ? QString() : StoredPaperPath(library, paper);
+    // The folder and name come from the journal's title as the library holds it, whatever title the record that
+    // is stored carries.
+    TPaperRecord named;
+    named.PType = paper.PType;
+    named.Title = paper.Title;
+    named.Volume = paper.Volume;
+    named.Journal = std::make_shared<TJournalRecord>();
+    named.Journal->Title = OpenText(QStringLiteral("SELECT Title FROM Journals WHERE ID = ?"), {paper.JID});
+    if (named.Journal->Title.isEmpty())
+        named.Journal->Title = paper.JournalTitle();
+    if (place == TPaperPlace::ppKeep && !paper.FileName.isEmpty()) {
+        if (paper.Folder.isEmpty())
+            paper.Folder = PaperFolder(named);
+        return current;
+    }
+    paper.Folder = PaperFolder(named);
+    const QString digest = PaperFileName(named);
+    // A stored paper keeps its name while its titles give the same digest; a new name is one no other paper
+    // holds, so no two papers ever share a file.
+    if (paper.ID == 0 || !IsNameOf(paper.FileName, digest))
+        paper.FileName = UniqueFileName(digest, paper.ID);
+    return current;
+}
+
+QList<int> TdmMain::PapersWithKey(const QString &column, const QString &key)
+{
+    TLock lock(&FLock);
+    QList<int> ids;
+    if (key.isEmpty())
+        return ids;
+    try {
+        const TFbResult found
+            = Run(QStringLiteral("SELECT ID FROM Papers WHERE ") + column + QStringLiteral(" = ? ORDER BY ID"), {key}, false);
+        for (std::size_t row = 0; row < found.RowCount(); ++row)
+            ids << found.Value(row, 0).toInt();
+    } catch (const EVarnelError &) {
+        ReportStructureMismatch();
+    }
+    return ids;
+}
+
+QList<int> TdmMain::PapersWithDoi(const QString &doi)
+{
+    return PapersWithKey(QStringLiteral("DoiKey"), DoiKey(doi));
+}
+
+QList<int> TdmMain::PapersWithTitle(const QString &title)
+{
+    return PapersWithKey(QStringLiteral("TitleKey"), TitleKey(title));
+}
+
 int TdmMain::UpdatePaper(TPaperRecord &paper)
+{
+    return StorePaper(paper, true, TPaperPlace::ppAssign);
+}
+
+int TdmMain::AddPaper(TPaperRecord &paper, TPaperPlace place)
+{
+    paper.ID = 0;
+    return StorePaper(paper, false, place);
+}
+
+int TdmMain::StorePaper(TPaperRecord &paper, bool matchExisting, TPaperPlace place)
 {
     TLock lock(&FLock);
     const QString library = FLibraryFolder();
-    QString oldPath;
-    if (paper.FileName.isEmpty())
-        paper.FileName = PaperFileName(paper);
-    else
-        oldPath = StoredPaperPath(library, paper);
-    const QString newPath = PaperFullPath(library, paper);
-    MovePaperFile(oldPath, newPath);
-
-    // SUBTITLE is written too: an imported chapter's own title lives there.
-    const auto withIds = [&paper](std::initializer_list<QVariant> ids) {
-        TFbParams params(ids);
-        params.insert(params.end(),
-                      {paper.PType.isNull() ? QString() : QString(paper.PType), paper.Title, paper.SubTitle, paper.Volume,
-                       paper.Year, paper.PS, paper.PE, paper.Issue, paper.Keywords, paper.Abst, paper.URL, paper.DOI,
-                       paper.Folder, paper.FileName, paper.Ext, paper.Local ? 1 : 0,
-                       paper.Added.isValid() ? QVariant(paper.Added) : QVariant()});
-        return params;
-    };
     const bool isNew = paper.ID == 0;
+    bool matched = false;
     try {
         TWriteScope scope(*this);
-        if (isNew) {
-            // The rows of this journal, title and DOI (compared as UPDATE OR INSERT would, without letter case and
-            // NULL matching NULL) are updated, else a row is added; another paper of the journal under the same
-            // title but another DOI keeps its own ID. The plan keeps the engine on the title index alone: walking the
-            // journal index too would visit every paper of the journal for each one written.
-            const QString match = QStringLiteral(
-                " WHERE Title = ? AND JID = ? AND DOI IS NOT DISTINCT FROM ? PLAN (Papers INDEX (PAPERS_TITLE))");
-            const TFbParams matchParams = {paper.Title, paper.JID, paper.DOI};
-            const TFbResult found
-                = Run(QStringLiteral("SELECT ID, Folder, FileName, Ext, Local FROM Papers") + match, matchParams, false);
+        if (isNew && matchExisting && !paper.Title.trimmed().isEmpty()) {
+            // The paper of this journal, title and DOI (compared as UPDATE OR INSERT would, without letter case and
+            // NULL matching NULL) is updated rather than duplicated. A paper without a title never matches. The plan
+            // keeps the engine on the title index alone: walking the journal index too would visit every paper of
+            // the journal for each one written.
+            const TFbResult found = Run(QStringLiteral("SELECT ID, Folder, FileName, Ext, Local FROM Papers WHERE Title = "
+                                                       "? AND JID = ? AND DOI IS NOT DISTINCT FROM ? PLAN (Papers INDEX "
+                                                       "(PAPERS_TITLE))"),
+                {paper.Title, paper.JID, paper.DOI}, false);
             if (found.RowCount()) {
-                if (found.Value(0, 4).toInt() == 1 && !paper.Local)
-                    KeepStoredFile(paper, found.Value(0, 1).toString(), found.Value(0, 2).toString(), found.Value(0, 3).toString());
-                TFbParams params = withIds({paper.JID});
-                params.insert(params.end(), matchParams.begin(), matchParams.end());
-                Run(QStringLiteral("UPDATE Papers SET JID = ?, ATYPE = ?, Title = ?, SubTitle = ?, Vol = ?, PY = ?, PS = ?, "
-                                   "PE = ?, Issue = ?, Keywords = ?, Abstract = ?, URL = ?, DOI = ?, Folder = ?, "
-                                   "FileName = ?, Ext = ?, Local = ?, Added = ?")
-                        + match,
-                    params, true);
+                // The record takes over the stored paper, its file and its place included.
+                matched = true;
                 paper.ID = found.Value(0, 0).toInt();
-            } else {
-                const TFbResult stored = Run(
-                    QStringLiteral(
-                        "INSERT INTO Papers (JID, ATYPE, Title, SubTitle, Vol, PY, PS, PE, Issue, Keywords, Abstract, "
-                        "URL, DOI, Folder, FileName, Ext, Local, Added) "
-                        "values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID"),
-                    withIds({paper.JID}), true);
-                paper.ID = stored.RowCount() ? stored.Value(0, 0).toInt() : 0;
+                paper.Folder = found.Value(0, 1).toString();
+                paper.FileName = found.Value(0, 2).toString();
+                if (paper.Ext.isEmpty())
+                    paper.Ext = found.Value(0, 3).toString();
+                paper.Local = paper.Local || found.Value(0, 4).toInt() == 1;
             }
+        }
+        const QString oldPath = PlacePaper(library, paper, place);
+        const QString newPath = StoredPaperPath(library, paper);
+        if (!oldPath.isEmpty() && oldPath != newPath && QFileInfo(oldPath).isFile()) {
+            MovePaperFile(oldPath, newPath);
+            if (matched)
+                paper.Local = QFileInfo(newPath).isFile();
+        }
+
+        if (paper.ID == 0) {
+            const TFbResult stored = Run(QStringLiteral("INSERT INTO Papers (JID, ") + PaperColumns
+                    + QStringLiteral(") values(") + Marks(PaperColumnCount + 1) + QStringLiteral(") RETURNING ID"),
+                PaperValues(paper, {paper.JID}), true);
+            paper.ID = stored.RowCount() ? stored.Value(0, 0).toInt() : 0;
+        } else {
+            Run(QStringLiteral("UPDATE OR INSERT INTO Papers (ID, JID, ") + PaperColumns + QStringLiteral(") values(")
+                    + Marks(PaperColumnCount + 2) + QStringLiteral(") matching(ID)"),
+                PaperValues(paper, {paper.ID, paper.JID}), true);
+        }
+        if (isNew) {
             // Without the ID column: an author matched by name keeps the ID it was stored under, where writing
             // the new record's 0 over it would let the next new author of the paper overwrite that row.
             const TAuthorList &authors = paper.AuthorList;
@@ -363,11 +485,6 @@ int TdmMain::UpdatePaper(TPaperRecord &paper)
                 Run(AuthorsBlock(count), params, true);
             }
         } else {
-            Run(QStringLiteral(
-                    "UPDATE OR INSERT INTO Papers (ID, JID, ATYPE, Title, SubTitle, Vol, PY, PS, PE, Issue, Keywords, "
-                    "Abstract, URL, DOI, Folder, FileName, Ext, Local, Added) "
-                    "values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) matching(ID)"),
-                withIds({paper.ID, paper.JID}), true);
             for (const TAuthorRecord &author : paper.AuthorList)
                 Run(QStringLiteral(
                         "UPDATE OR INSERT INTO authors (ID, PID, First, Last) values (?, ?, ?, ?) matching(ID, PID)"),
@@ -381,22 +498,6 @@ int TdmMain::UpdatePaper(TPaperRecord &paper)
         return 0;
     }
     return isNew ? paper.ID : 0;
-}
-
-// A citation stored again over a paper that has its file (an import of the same record) carries no file of its
-// own: the paper keeps its file, under the extension it had, moved to where the new record's titles place it.
-void TdmMain::KeepStoredFile(TPaperRecord &paper, const QString &folder, const QString &fileName, const QString &ext)
-{
-    const QString library = FLibraryFolder();
-    TPaperRecord stored;
-    stored.Folder = folder;
-    stored.FileName = fileName;
-    stored.Ext = ext;
-    if (paper.Ext.isEmpty())
-        paper.Ext = ext;
-    const QString target = PaperFullPath(library, paper);
-    MovePaperFile(StoredPaperPath(library, stored), target);
-    paper.Local = QFileInfo(target).isFile();
 }
 
 void TdmMain::DeletePaper(int id)

@@ -11,5 +11,6 @@ QStringList SplitScriptText(const QString &text);
 // A file that cannot be read raises EVarnelError.
 QStringList SplitScriptFile(const QString &fileName);
 
-// The statements of a built-in script: "CreateDBQuery" (the schema) or "CollateTitle" (the seed data).
+// The statements of a built-in script: "CreateDBQuery" (the schema), "CollateTitle" (the seed data) or
+// "UpgradeTo<N>" (the step that brings a library to version N).
 QStringList SplitScriptResource(const QString &name);

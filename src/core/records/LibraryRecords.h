@@ -23,6 +23,14 @@ struct TJournalRecord
     QChar JType; // journal type code; a NULL column reads as 'J'
     bool AllowChild = false; // view only
     quint8 Level = 0; // view only: 0 for a type root node, 1 for a journal
+
+    // The abbreviation a reference shows: the stored one, or the title where none is known (empty, or the
+    // importer's placeholder "NOT SPECIFIED", which stays stored because files rely on it).
+    QString CitedAbbrv() const
+    {
+        return Abbrv.trimmed().isEmpty() || Abbrv == QLatin1String(NotSpecified) ? Title : Abbrv;
+    }
+    static constexpr const char *NotSpecified = "NOT SPECIFIED";
 };
 
 struct TAuthorRecord

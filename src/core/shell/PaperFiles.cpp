@@ -20,15 +20,6 @@ QString SanitizeFileName(const QString &text)
 
 namespace {
 
-QByteArray SevenBit(const QString &text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (const QChar c : text)
-        bytes.append(c.unicode() <= 0x7F ? char(c.unicode()) : '?');
-    return bytes;
-}
-
 // A folder name of dots alone would climb out of the library folder (".."), or name the folder itself (".").
 QString FolderComponent(const QString &text)
 {
@@ -43,7 +34,7 @@ QString FolderComponent(const QString &text)
 QString MD5Hex(const QString &a, const QString &b)
 {
     return QString::fromLatin1(
-        QCryptographicHash::hash(QByteArray(SevenBit(a) + SevenBit(b)), QCryptographicHash::Md5).toHex().toUpper());
+        QCryptographicHash::hash(QByteArray(a.toUtf8() + b.toUtf8()), QCryptographicHash::Md5).toHex().toUpper());
 }
 
 QString JournalFolderName(const QString &journalTitle)
@@ -73,11 +64,64 @@ QString PaperFullPath(const QString &libraryFolder, TPaperRecord &paper)
     return IncludeTrailingDelimiter(libraryFolder) + paper.Folder + paper.FileName + paper.Ext;
 }
 
+QString PaperPath(const QString &libraryFolder, const TPaperRecord &paper)
+{
+    TPaperRecord place;
+    place.Folder = paper.Folder;
+    place.FileName = paper.FileName;
+    place.Ext = paper.Ext.isEmpty() ? QStringLiteral(".pdf") : paper.Ext;
+    if (!place.FileName.isEmpty())
+        return StoredPaperPath(libraryFolder, place);
+    TPaperRecord copy = paper;
+    return PaperFullPath(libraryFolder, copy);
+}
+
+bool IsSafeRelativePath(const QString &path)
+{
+    static const QString invalid = QStringLiteral("\\:*?\"<>|");
+    const QStringList parts = path.split(u'/');
+    return std::all_of(parts.begin(), parts.end(), [](const QString &part) {
+        return !part.isEmpty() && part != u"." && part != u".." && part.size() <= 250
+            && std::none_of(part.begin(), part.end(), [](QChar c) { return c.unicode() < 32 || invalid.contains(c); });
+    });
+}
+
 QString StoredPaperPath(const QString &libraryFolder, const TPaperRecord &paper)
 {
     const QString folder = ToSlashes(paper.Folder);
     return JoinPath(JoinPath(libraryFolder, folder), paper.FileName + paper.Ext);
 }
+
+namespace {
+
+// Bytes a file name may take on the file systems the library lives on, the extension included.
+constexpr qsizetype MaxFileNameBytes = 255;
+// Room kept for the longest extension an export adds (".ris", ".pdf", ".djvu").
+constexpr qsizetype ExtensionBytes = 10;
+
+QString FitFileName(const QString &name)
+{
+    if (name.toUtf8().size() + ExtensionBytes <= MaxFileNameBytes)
+        return name;
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5).toHex().left(8).toUpper());
+    const qsizetype room = MaxFileNameBytes - ExtensionBytes - digest.size() - 1;
+    QString cut;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        // A surrogate pair is taken whole: half a character is no text.
+        const qsizetype length = name[i].isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+        const qsizetype size = name.mid(i, length).toUtf8().size();
+        if (bytes + size > room)
+            break;
+        cut += name.mid(i, length);
+        bytes += size;
+        i += length - 1;
+    }
+    return cut.trimmed() + u' ' + digest;
+}
+
+} // namespace
 
 QString MakeExportFileName(const TPaperRecord &paper)
 {
@@ -85,17 +129,20 @@ QString MakeExportFileName(const TPaperRecord &paper)
     // Built by concatenation: titles may hold "%1" and the like, which QString::arg would fill in again.
     const QString year = QString::number(paper.Year);
     if (paper.PType == u'J') {
-        const QString abbreviation = paper.Journal ? paper.Journal->Abbrv : QString();
-        return SanitizeFileName(
-            author + QStringLiteral(", ") + abbreviation + QStringLiteral(" (") + paper.Volume + u'-' + year + u')');
+        const QString abbreviation = paper.Journal ? paper.Journal->CitedAbbrv() : QString();
+        return FitFileName(SanitizeFileName(
+            author + QStringLiteral(", ") + abbreviation + QStringLiteral(" (") + paper.Volume + u'-' + year + u')'));
     }
-    return SanitizeFileName(author + QStringLiteral(", ") + paper.Title + QStringLiteral(" (") + year + u')');
+    return FitFileName(
+        SanitizeFileName(author + QStringLiteral(", ") + paper.Title + QStringLiteral(" (") + year + u')'));
 }
 
 bool CopyPaperFileTo(
     TPaperRecord &paper, const QString &libraryFolder, const QString &targetFolder, TUserPrompts &prompts)
 {
-    const QString source = PaperFullPath(libraryFolder, paper);
+    const QString source = PaperPath(libraryFolder, paper);
+    if (paper.Ext.isEmpty())
+        paper.Ext = QStringLiteral(".pdf");
     const QString target = IncludeTrailingDelimiter(targetFolder) + MakeExportFileName(paper) + paper.Ext;
     QString error;
     if (!QFileInfo(source).isFile())
@@ -116,7 +163,19 @@ bool MoveIntoLibrary(const QString &libraryFolder, TPaperRecord &paper, const QS
     if (file.isEmpty() || !source.isFile())
         return false;
     paper.Ext = source.suffix().isEmpty() ? QString() : u'.' + source.suffix();
-    const QString target = PaperFullPath(libraryFolder, paper);
+    QString target;
+    if (!paper.FileName.isEmpty()) {
+        target = StoredPaperPath(libraryFolder, paper);
+    } else {
+        // A paper not stored yet: its default place, or beside a file already there (storing it then gives the
+        // paper a name of its own and moves the file there).
+        target = PaperFullPath(libraryFolder, paper);
+        const QString digest = paper.FileName;
+        for (int n = 2; QFileInfo::exists(target) && source.canonicalFilePath() != QFileInfo(target).canonicalFilePath(); ++n) {
+            paper.FileName = digest + QStringLiteral("-%1").arg(n);
+            target = StoredPaperPath(libraryFolder, paper);
+        }
+    }
     // Copying the paper's own file onto itself and then deleting the "source" would lose it.
     if (source.canonicalFilePath() == QFileInfo(target).canonicalFilePath()) {
         paper.Local = true;

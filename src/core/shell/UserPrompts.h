@@ -17,6 +17,13 @@ public:
     virtual void ShowMessage(
         const QString &text, TMessageKind kind = TMessageKind::mkInformation, const QString &caption = QString())
         = 0;
+    // A report with a summary line and details the user may copy (the records an import skipped); shown as
+    // one message unless the prompts have a better way.
+    virtual void ShowReport(const QString &text, const QString &details, TMessageKind kind = TMessageKind::mkInformation,
+        const QString &caption = QString())
+    {
+        ShowMessage(details.isEmpty() ? text : text + QStringLiteral("\n\n") + details, kind, caption);
+    }
     // A Yes/No question; true for Yes.
     virtual bool Ask(
         const QString &text, const QString &caption = QString(), TMessageKind kind = TMessageKind::mkInformation)

@@ -50,6 +50,44 @@ QString AuthorList(const TPaperRecord &paper, const TTemplateRecord &style, TAut
 
 } // namespace
 
+QString StripRtfCodes(const QString &text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'{' || c == u'}')
+            continue;
+        if (c != u'\\' || i + 1 >= text.size()) {
+            plain += c;
+            continue;
+        }
+        const QChar next = text[i + 1];
+        if (next == u'\\' || next == u'{' || next == u'}') {
+            plain += next;
+            ++i;
+        } else if (next == u'~') {
+            plain += u' ';
+            ++i;
+        } else if (IsAsciiLetter(next)) {
+            // A control word: letters, an optional signed number, and one blank that belongs to it.
+            qsizetype end = i + 1;
+            while (end < text.size() && IsAsciiLetter(text[end]))
+                ++end;
+            if (end < text.size() && text[end] == u'-')
+                ++end;
+            while (end < text.size() && text[end].isDigit())
+                ++end;
+            if (end < text.size() && text[end] == u' ')
+                ++end;
+            i = end - 1;
+        } else {
+            ++i; // a control symbol ("\\-", "\\*")
+        }
+    }
+    return plain;
+}
+
 const QStringList &TTemplater::ElementNames()
 {
     static const QStringList names = {QStringLiteral("fn"), QStringLiteral("ln"), QStringLiteral("pt"),
@@ -143,7 +181,7 @@ QString TTemplater::ElementValue(int element, const TPaperRecord &Paper) const
     case 11:
         return TrimBlanks(journal.Title);
     case 4:
-        return TrimBlanks(journal.Abbrv);
+        return TrimBlanks(journal.CitedAbbrv());
     case 5:
         return QString::number(Paper.Year);
     case 6:
@@ -161,7 +199,7 @@ QString TTemplater::ElementValue(int element, const TPaperRecord &Paper) const
     case 12:
         return AuthorList(Paper, style, TAuthorForm::LastFirstNoDots);
     case 13: {
-        QString abbreviation = journal.Abbrv;
+        QString abbreviation = journal.CitedAbbrv();
         return TrimBlanks(abbreviation.remove(u'.'));
     }
     default:
@@ -178,7 +216,8 @@ QString TTemplater::ParseString(const TPaperRecord &Paper, int Number)
 {
     if (!FTemplate)
         throw EVarnelError(QStringLiteral("No citation style is selected"));
-    const QString text = GetTemplateText(Paper.PType, *FTemplate);
+    const QString text = FPlain ? StripRtfCodes(GetTemplateText(Paper.PType, *FTemplate))
+                                : GetTemplateText(Paper.PType, *FTemplate);
     if (text != FMapText || FBlocksMap.empty()) {
         ValidateTemplate(text);
         FMapText = text; // the map of the same text is the same map: a list in one type skips the work

@@ -6,6 +6,10 @@
 
 #include <vector>
 
+// A template text without its RTF control words and group braces: "\b %jv\b0" gives "%jv"; "\{", "\}" and
+// "\\" give the character itself, "\~" a blank.
+QString StripRtfCodes(const QString &text);
+
 // Result of validating a template text.
 enum class TErrorType { ErFine, ErTemplate, ErBlocks, ErElements };
 
@@ -34,6 +38,9 @@ public:
     PTemplate Template() const { return FTemplate; }
     // Without numbering a line is the formatted reference alone, whatever the style's number format.
     void SetNumbered(bool numbered) { FNumbered = numbered; }
+    // Plain text: the template's RTF control words ("\b ", "\i0", groups in braces) are left out rather than
+    // passed through, for output that is no RTF document (plain-text clipboard, printing, the command line).
+    void SetPlainText(bool plain) { FPlain = plain; }
     const std::vector<TElement> &BlocksMap() const { return FBlocksMap; }
 
     // The reference line of one paper with the list number Number, read through the active style's number
@@ -47,6 +54,7 @@ private:
 
     PTemplate FTemplate = nullptr;
     bool FNumbered = true;
+    bool FPlain = false;
     std::vector<TElement> FBlocksMap;
     QString FMapText; // the text FBlocksMap was built from by the last formatting
 };

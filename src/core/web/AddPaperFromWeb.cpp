@@ -9,8 +9,9 @@ TWebImport AddPaperFromWeb(
     QStringList lines;
     retriever.GetInfo(URL, result.PdfURL, &lines, false);
     if (!lines.isEmpty()) {
-        TRISImporter importer(dm, prompts);
+        TRISImporter importer(dm);
         result.Outcome = importer.Parse(lines, false, JID, PID);
+        ReportImport(prompts, result.Outcome, false);
     }
     return result;
 }
