@@ -1,5 +1,6 @@
 #include "CitationRecords.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <optional>
@@ -95,11 +96,16 @@ void TrimValues(TCitationRecord &record)
         field.Value = field.Value.trimmed();
 }
 
+using TRecordSink = std::function<void(TCitationRecord &&)>;
+
+// Collects one record at a time and hands it on, finished (through finish, for formats whose tags are read
+// as RIS ones), when it ends.
 class TRecordBuilder
 {
 public:
-    explicit TRecordBuilder(QList<TCitationRecord> &records)
-        : FRecords(records)
+    explicit TRecordBuilder(const TRecordSink &sink, void (*finish)(TCitationRecord &) = nullptr)
+        : FSink(sink)
+        , FFinish(finish)
     { }
 
     bool Open() const { return FOpen; }
@@ -115,7 +121,6 @@ public:
         FOpen = true;
         FBlankLines = 0;
     }
-    void AddLine(const QString &line) { FRecord.Lines << line; }
     void AddField(TCitationField field)
     {
         FRecord.Fields << std::move(field);
@@ -132,24 +137,24 @@ public:
     {
         if (!FOpen)
             return;
-        // Empty lines at the end of a record belong to no field.
-        while (!FRecord.Lines.isEmpty() && IsBlank(FRecord.Lines.last()))
-            FRecord.Lines.removeLast();
-        TrimValues(FRecord);
-        FRecords << std::move(FRecord);
         FOpen = false;
+        TrimValues(FRecord);
+        if (FFinish)
+            FFinish(FRecord);
+        FSink(std::move(FRecord));
     }
 
 private:
-    QList<TCitationRecord> &FRecords;
+    const TRecordSink &FSink;
+    void (*FFinish)(TCitationRecord &);
     TCitationRecord FRecord;
     bool FOpen = false;
     int FBlankLines = 0;
 };
 
-void ReadRisAndTagged(const QStringList &lines, QList<TCitationRecord> &records)
+void ReadRisAndTagged(const QStringList &lines, const TRecordSink &sink)
 {
-    TRecordBuilder builder(records);
+    TRecordBuilder builder(sink);
     bool taggedHasType = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines[i];
@@ -158,23 +163,18 @@ void ReadRisAndTagged(const QStringList &lines, QList<TCitationRecord> &records)
         if (IsBlank(line)) {
             if (inTagged)
                 builder.End();
-            else if (builder.Open()) {
-                builder.AddLine(line);
+            else if (builder.Open())
                 builder.AddBlank();
-            }
             continue;
         }
         if (const auto ris = RisTagLine(line)) {
             if (ris->Tag == u"ER") {
-                if (builder.Open() && !inTagged) {
-                    builder.AddLine(line);
+                if (builder.Open() && !inTagged)
                     builder.End();
-                }
                 continue;
             }
             if (ris->Tag == u"TY" || !builder.Open() || inTagged)
                 builder.Begin(TCitationFormat::cfRis, number, ris->Tag == u"TY");
-            builder.AddLine(line);
             builder.AddField(*ris);
             continue;
         }
@@ -188,14 +188,11 @@ void ReadRisAndTagged(const QStringList &lines, QList<TCitationRecord> &records)
                 taggedHasType = true;
                 builder.Current().Typed = true;
             }
-            builder.AddLine(line);
             builder.AddField(*tagged);
             continue;
         }
-        if (builder.Open()) {
-            builder.AddLine(line);
+        if (builder.Open())
             builder.AddContinuation(line);
-        }
     }
     builder.End();
 }
@@ -226,7 +223,7 @@ QString MedlinePages(const QString &pages)
     return first + u'-' + first.left(first.size() - match.captured(2).size()) + match.captured(2);
 }
 
-void ToRisTags(TCitationRecord &record)
+void MedlineToRisTags(TCitationRecord &record)
 {
     QList<TCitationField> fields;
     const bool fullNames = !record.Values(QStringLiteral("FAU")).isEmpty();
@@ -256,9 +253,9 @@ void ToRisTags(TCitationRecord &record)
     record.Typed = true;
 }
 
-void ReadMedline(const QStringList &lines, QList<TCitationRecord> &records)
+void ReadMedline(const QStringList &lines, const TRecordSink &sink)
 {
-    TRecordBuilder builder(records);
+    TRecordBuilder builder(sink, MedlineToRisTags);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines[i];
         if (IsBlank(line)) {
@@ -270,15 +267,12 @@ void ReadMedline(const QStringList &lines, QList<TCitationRecord> &records)
             builder.Begin(TCitationFormat::cfMedline, int(i) + 1, true);
         if (!builder.Open())
             continue;
-        builder.AddLine(line);
         if (field)
             builder.AddField(*field);
         else
             builder.AddContinuation(line);
     }
     builder.End();
-    for (TCitationRecord &record : records)
-        ToRisTags(record);
 }
 
 // Field-tagged tags in RIS terms. "AF" (full names) wins over "AU" (initials) where both are there.
@@ -296,9 +290,33 @@ const QHash<QString, QString> &FieldTags()
     return tags;
 }
 
-void ReadFieldTagged(const QStringList &lines, QList<TCitationRecord> &records)
+void FieldTaggedToRisTags(TCitationRecord &record)
 {
-    TRecordBuilder builder(records);
+    QList<TCitationField> fields;
+    const bool fullNames = !record.Values(QStringLiteral("AF")).isEmpty();
+    for (const TCitationField &field : std::as_const(record.Fields)) {
+        if (field.Tag == u"PT") {
+            const QString type = field.Value.trimmed();
+            fields << TCitationField {QStringLiteral("TY"),
+                type == u"B"       ? QStringLiteral("BOOK")
+                    : type == u"P" ? QStringLiteral("PATN")
+                    : type == u"C" ? QStringLiteral("CONF")
+                                   : QStringLiteral("JOUR")};
+        } else if (field.Tag == u"AF" || (field.Tag == u"AU" && !fullNames)) {
+            fields << TCitationField {QStringLiteral("AU"), field.Value};
+        } else if (field.Tag == u"DE" || field.Tag == u"ID") {
+            for (const QString &keyword : field.Value.split(u';', Qt::SkipEmptyParts))
+                fields << TCitationField {QStringLiteral("KW"), keyword.trimmed()};
+        } else if (const auto found = FieldTags().constFind(field.Tag); found != FieldTags().constEnd()) {
+            fields << TCitationField {*found, field.Value};
+        }
+    }
+    record.Fields = fields;
+}
+
+void ReadFieldTagged(const QStringList &lines, const TRecordSink &sink)
+{
+    TRecordBuilder builder(sink, FieldTaggedToRisTags);
     // Authors and keywords continue one to a line: each continuation is a value of its own.
     QString tag;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -314,7 +332,6 @@ void ReadFieldTagged(const QStringList &lines, QList<TCitationRecord> &records)
             builder.Begin(TCitationFormat::cfFieldTagged, int(i) + 1, true);
         if (!builder.Open())
             continue;
-        builder.AddLine(line);
         if (field && field->Tag == u"ER") {
             builder.End();
             continue;
@@ -329,28 +346,6 @@ void ReadFieldTagged(const QStringList &lines, QList<TCitationRecord> &records)
         }
     }
     builder.End();
-    for (TCitationRecord &record : records) {
-        QList<TCitationField> fields;
-        const bool fullNames = !record.Values(QStringLiteral("AF")).isEmpty();
-        for (const TCitationField &field : std::as_const(record.Fields)) {
-            if (field.Tag == u"PT") {
-                const QString type = field.Value.trimmed();
-                fields << TCitationField {QStringLiteral("TY"),
-                    type == u"B"       ? QStringLiteral("BOOK")
-                        : type == u"P" ? QStringLiteral("PATN")
-                        : type == u"C" ? QStringLiteral("CONF")
-                                       : QStringLiteral("JOUR")};
-            } else if (field.Tag == u"AF" || (field.Tag == u"AU" && !fullNames)) {
-                fields << TCitationField {QStringLiteral("AU"), field.Value};
-            } else if (field.Tag == u"DE" || field.Tag == u"ID") {
-                for (const QString &keyword : field.Value.split(u';', Qt::SkipEmptyParts))
-                    fields << TCitationField {QStringLiteral("KW"), keyword.trimmed()};
-            } else if (const auto found = FieldTags().constFind(field.Tag); found != FieldTags().constEnd()) {
-                fields << TCitationField {*found, field.Value};
-            }
-        }
-        record.Fields = fields;
-    }
 }
 
 } // namespace
@@ -381,19 +376,17 @@ TCitationFormat DetectCitationFormat(const QStringList &lines)
     return medline ? TCitationFormat::cfMedline : TCitationFormat::cfRis;
 }
 
-QList<TCitationRecord> ReadCitationRecords(const QStringList &lines)
+void ReadCitationRecords(const QStringList &lines, const std::function<void(TCitationRecord &&)> &handle)
 {
-    QList<TCitationRecord> records;
     switch (DetectCitationFormat(lines)) {
     case TCitationFormat::cfMedline:
-        ReadMedline(lines, records);
+        ReadMedline(lines, handle);
         break;
     case TCitationFormat::cfFieldTagged:
-        ReadFieldTagged(lines, records);
+        ReadFieldTagged(lines, handle);
         break;
     default:
-        ReadRisAndTagged(lines, records);
+        ReadRisAndTagged(lines, handle);
         break;
     }
-    return records;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Citation text cut into records and fields, before any field is given a meaning.
 //
 // Four line formats are read: RIS ("TY  - JOUR" ... "ER  - "), tagged text ("%0 Journal Article"), MEDLINE
@@ -25,7 +27,6 @@ struct TCitationRecord
     TCitationFormat Format = TCitationFormat::cfRis;
     int Line = 0; // of its first line, from 1
     bool Typed = false; // it began with its type line ("TY", "%0", "PMID", "PT")
-    QStringList Lines; // as written, for reports
     QList<TCitationField> Fields; // in file order
 
     // The values of the fields with that tag, in file order.
@@ -36,7 +37,8 @@ struct TCitationRecord
 // first line is "FN ..." or a "PT J"-like line comes before any RIS or tagged-text line, else RIS and tagged text.
 TCitationFormat DetectCitationFormat(const QStringList &lines);
 
-// The records of the lines, in order.
+// Hands the records of the lines to handle, one at a time and in order, so a large file is never held as
+// records whole.
 //
 // RIS: a record begins at its "TY  - " line, or at the first tag line met outside a record (a record without
 // its type line); it ends at its "ER" line, where the next "TY" begins, or with the input. Lines between
@@ -46,4 +48,4 @@ TCitationFormat DetectCitationFormat(const QStringList &lines);
 // Tagged text: a record begins at the first tag line after an empty line or the previous record (its "%T" may
 // come before its "%0") and ends at the next empty line; a second "%0" begins a new record.
 // MEDLINE: a record begins at "PMID- "; field-tagged: at "PT"; both end at an empty line or "ER".
-QList<TCitationRecord> ReadCitationRecords(const QStringList &lines);
+void ReadCitationRecords(const QStringList &lines, const std::function<void(TCitationRecord &&)> &handle);

@@ -244,7 +244,6 @@ TRISImporter::TOutcome TRISImporter::Parse(const QStringList &Input, bool Ignore
 TRISImporter::TOutcome TRISImporter::Parse(const QStringList &Input, bool IgnoreDate, int &JID, int &PID)
 {
     TOutcome outcome;
-    const QList<TCitationRecord> records = ReadCitationRecords(Input);
     TdmMain::TBatch batch(DM);
     FJournalIds.clear();
     FJournals.clear();
@@ -257,7 +256,7 @@ TRISImporter::TOutcome TRISImporter::Parse(const QStringList &Input, bool Ignore
             FJournalIds.insert(JournalKey(journal->Title), journal->ID);
     }
     int number = 0;
-    for (const TCitationRecord &record : records) {
+    ReadCitationRecords(Input, [&](TCitationRecord &&record) {
         ++number;
         try {
             switch (ParseRecord(record, IgnoreDate, JID, PID)) {
@@ -272,7 +271,7 @@ TRISImporter::TOutcome TRISImporter::Parse(const QStringList &Input, bool Ignore
                 break;
             case TAction::taIgnored:
                 --number; // lines that only look like a record (a tag after a record's end)
-                continue;
+                break;
             }
         } catch (const EVarnelError &error) {
             ++outcome.Failed;
@@ -285,7 +284,7 @@ TRISImporter::TOutcome TRISImporter::Parse(const QStringList &Input, bool Ignore
                                    .arg(title.isEmpty() ? QString() : QStringLiteral(" \"") + title + u'"',
                                        error.Message());
         }
-    }
+    });
     outcome.Records = number;
     outcome.Papers = FStoredHere;
     outcome.Stored = int(FStoredHere.size());
