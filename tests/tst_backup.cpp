@@ -1,4 +1,5 @@
 #include "DatabaseFixture.h"
+#include "exchange/Exports.h"
 #include "TestFiles.h"
 #include "exchange/Backup.h"
 #include "exchange/ListFiles.h"
@@ -46,7 +47,7 @@ class TestBackup : public QObject
         const QString &archive, const QList<std::pair<QByteArray, QByteArray>> &entries, bool compressed = false)
     {
         int error = 0;
-        zip_t *zip = zip_open(QFile::encodeName(archive).constData(), 0, &error);
+        zip_t *zip = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE, &error);
         if (!zip)
             return false;
         for (const auto &[name, content] : entries) {
@@ -85,6 +86,86 @@ class TestBackup : public QObject
         FDb->Dm->AddToGroupByName(QStringLiteral("Inner"), papers[2]->FileName);
         FDb->Dm->AddToGroupByName(QStringLiteral("Inner"), papers[0]->FileName);
         FDb->Dm->AddToGroupByName(QStringLiteral("Favorites"), papers[1]->FileName);
+    }
+
+    // Every field of every paper (IDs aside), with its container's and its file's content.
+    QStringList PaperSnapshot()
+    {
+        TPapers papers;
+        FDb->Dm->PrepareAllPaperList();
+        FDb->Dm->GetPapers(papers);
+        QStringList rows;
+        for (const auto &p : papers) {
+            QStringList authors;
+            for (const TAuthorRecord &author : p->AuthorList)
+                authors << author.Last + u'|' + author.First;
+            const TJournalRecord &j = *p->Journal;
+            const QFileInfo file(StoredPaperPath(FDb->Library, *p));
+            rows << QStringList {p->PType, p->Title, p->SubTitle, QString::number(p->Year), p->Volume, p->Issue, p->PS,
+                        p->PE, p->URL, p->DOI, p->Abst, p->Keywords, p->Folder, p->FileName, p->Ext,
+                        p->Local ? QStringLiteral("local") : QStringLiteral("-"), p->Added.toString(Qt::ISODate),
+                        authors.join(u';'), j.Title, j.Abbrv, j.City, j.URL, j.Impact, j.Comment, QString(j.JType),
+                        file.isFile() ? QString::fromLatin1(ReadTestFile(file.filePath())) : QStringLiteral("no file")}
+                        .join(QStringLiteral(" ¦ "));
+        }
+        return rows;
+    }
+
+    // A library with every field filled, in every script, for the round trips.
+    void FillEveryField()
+    {
+        const int wear = FDb->AddJournal(QStringLiteral("Wear"));
+        TJournalRecord journal = *FDb->Dm->GetJournal(wear);
+        journal.Abbrv = QStringLiteral("Wear");
+        journal.City = QStringLiteral("Lausanne");
+        journal.URL = QStringLiteral("https://example.org/wear");
+        journal.Impact = QStringLiteral("4.6");
+        journal.Comment = QStringLiteral("\"Hot\" journal\r\nsecond line");
+        FDb->Dm->UpdateJournal(journal);
+        const int publisher = FDb->AddJournal(QStringLiteral("Наука"), u'P');
+        const int conference = FDb->AddJournal(QStringLiteral("Tribology Conference"), u'C');
+        const struct
+        {
+            QChar Type;
+            int Journal;
+            const char *Title;
+            const char *Doi;
+        } papers[] = {{u'J', wear, "Friction of thin films", "10.1016/j.wear.2019.04.012"},
+            {u'J', wear, "Синтез графена", "arXiv:2101.00001"}, {u'J', wear, "Синтез алмаза", ""},
+            {u'B', publisher, "\"Quoted\" book 50%1", ""}, {u'C', publisher, "Глава", "10.1000/ch"},
+            {u'O', conference, "Ünïcode talk", ""}, {u'D', 2, "Thesis", ""}, {u'P', 1, "Device", ""}};
+        int n = 0;
+        for (const auto &given : papers) {
+            TPaperRecord paper;
+            paper.PType = given.Type;
+            paper.JID = given.Journal;
+            paper.Journal = FDb->Dm->GetJournal(given.Journal);
+            paper.Title = QString::fromUtf8(given.Title);
+            paper.SubTitle = given.Type == u'C' ? QStringLiteral("Книга") : QString();
+            paper.Year = 2000 + ++n;
+            paper.Volume = given.Type == u'J' ? QStringLiteral("42") : QString();
+            paper.Issue = given.Type == u'J' ? QStringLiteral("3") : QString();
+            paper.PS = QStringLiteral("1%1").arg(n);
+            paper.PE = QStringLiteral("2%1").arg(n);
+            paper.URL = QStringLiteral("https://example.org/p?id=%1&x=%20").arg(n);
+            paper.DOI = QString::fromUtf8(given.Doi);
+            paper.Abst = QStringLiteral("Background: one\nline two.\n\nMethods: \"quoted\" and 50%1.\n\n\nEnd.");
+            paper.Keywords = QStringLiteral("wear; friction, thin films");
+            paper.Added = QDate(2020, 1, n);
+            paper.AuthorList = {Author("Ivan", "Иванов"), Author("Zoë J.", "Łukasiewicz-O'Neil")};
+            QVERIFY(FDb->Dm->UpdatePaper(paper) > 0);
+            if (n % 2) {
+                QVERIFY(WriteTestFile(StoredPaperPath(FDb->Library, paper), "%PDF-1.4 paper " + QByteArray::number(n)));
+                FDb->Dm->SetLocal(paper.ID, true);
+            }
+            FDb->Dm->AddToGroupByName(QStringLiteral("\"Hot\" papers"), paper.FileName);
+        }
+        TTemplates styles;
+        auto style = std::make_unique<TTemplateRecord>();
+        style->Title = QStringLiteral("\"Quoted\" style");
+        style->Fields = {{0, u'J', QStringLiteral("\"%pt,\" %fn")}, {0, u'B', QStringLiteral("%fn. %pt")}};
+        styles.push_back(std::move(style));
+        FDb->Dm->SetTemplates(styles);
     }
 
 private Q_SLOTS:
@@ -202,6 +283,153 @@ private Q_SLOTS:
             groupsBefore);
         QCOMPARE(StyleListText(*FDb->Dm), styleText);
         QVERIFY(QFileInfo::exists(FDb->Dir.filePath(QStringLiteral("Database/varnel.bak"))));
+    }
+
+    // Backup, empty, restore: every field of every paper comes back byte for byte, the files from the archive
+    // (they are gone from the library folder in between), the groups and styles whose titles and templates begin
+    // with a quote, and the containers with their comments.
+    void everyFieldComesBack()
+    {
+        FillEveryField();
+        const QStringList papers = PaperSnapshot();
+        QCOMPARE(papers.size(), 8);
+        const QString groups = GroupMemberListText(*FDb->Dm);
+        QVERIFY(groups.startsWith(QStringLiteral("\"\"\"Hot\"\" papers\"")));
+        const QString styles = StyleListText(*FDb->Dm);
+        const QString journals = JournalListText(*FDb->Dm);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("library.vbk"));
+        BackupLibrary(*FDb->Dm, archive, {}, true, FDb->Library);
+        EmptyDatabase(*FDb->Dm);
+        QVERIFY(QDir(FDb->Library).removeRecursively());
+        RestoreLibrary(*FDb->Dm, FDb->Prompts, archive, FDb->Library);
+        QCOMPARE(FDb->Prompts.Messages(), QStringList());
+        QCOMPARE(PaperSnapshot(), papers);
+        // The same lines; "Favorites" may come first now (its code was none, and the list gives it 0).
+        QStringList groupLines = SplitLines(GroupMemberListText(*FDb->Dm)), groupsBefore = SplitLines(groups);
+        groupLines.sort();
+        groupsBefore.sort();
+        QCOMPARE(groupLines, groupsBefore);
+        QCOMPARE(StyleListText(*FDb->Dm), styles);
+        QCOMPARE(JournalListText(*FDb->Dm), journals);
+        QVERIFY(!QFileInfo::exists(FDb->Library + QStringLiteral(".restoring-%1").arg(QCoreApplication::applicationPid())));
+
+        // Without the files the archive holds the library alone, and a restore finds the files where they are.
+        const QString small = dir.filePath(QStringLiteral("small.vbk"));
+        BackupLibrary(*FDb->Dm, small, {}, false, FDb->Library);
+        QVERIFY(QFileInfo(small).size() < QFileInfo(archive).size());
+        RestoreLibrary(*FDb->Dm, FDb->Prompts, small, FDb->Library);
+        QCOMPARE(PaperSnapshot(), papers);
+    }
+
+    // Every paper exported as RIS and imported into another library: every field a RIS record carries comes back.
+    void exportAndImportGiveEveryFieldBack()
+    {
+        FillEveryField();
+        QTemporaryDir dir;
+        QCOMPARE(ExportAllRIS(*FDb->Dm, dir.path()), 8);
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 8); // one file per paper: no name is shared
+        TDatabaseFixture other;
+        QVERIFY(other.Create());
+        TRISImporter importer(*other.Dm);
+        for (const QString &file : files)
+            QCOMPARE(importer.Parse(ReadTextLines(dir.filePath(file)), true).Added, 1);
+        TPapers imported;
+        other.Dm->PrepareAllPaperList();
+        other.Dm->GetPapers(imported);
+        QCOMPARE(imported.size(), std::size_t(8));
+        TPapers original;
+        FDb->Dm->PrepareAllPaperList();
+        FDb->Dm->GetPapers(original);
+        for (const auto &read : imported) {
+            const auto same = std::find_if(original.begin(), original.end(),
+                [&](const auto &paper) { return paper->Title == read->Title; });
+            QVERIFY2(same != original.end(), qPrintable(read->Title));
+            const TPaperRecord &paper = **same;
+            QCOMPARE(read->PType, paper.PType);
+            QCOMPARE(read->SubTitle, paper.SubTitle);
+            QCOMPARE(read->Year, paper.Year);
+            QCOMPARE(read->Volume, paper.Volume);
+            QCOMPARE(read->Issue, paper.Issue);
+            QCOMPARE(read->PS + u'-' + read->PE, paper.PS + u'-' + paper.PE);
+            QCOMPARE(read->URL, paper.URL);
+            QCOMPARE(read->DOI, paper.DOI);
+            QCOMPARE(read->Abst, paper.Abst);
+            QCOMPARE(read->Keywords, paper.Keywords);
+            QCOMPARE(read->Added, paper.Added);
+            QCOMPARE(read->AuthorList.size(), paper.AuthorList.size());
+            for (qsizetype i = 0; i < paper.AuthorList.size(); ++i) {
+                QCOMPARE(read->AuthorList[i].Last, paper.AuthorList[i].Last);
+                QCOMPARE(read->AuthorList[i].First, paper.AuthorList[i].First);
+            }
+            QCOMPARE(read->JournalTitle(), paper.JournalTitle());
+            QCOMPARE(read->Journal->JType, paper.Journal->JType);
+        }
+    }
+
+    // Archives of older versions: two entries of one name (papers that shared a file name) restore as two
+    // papers; the papers keep the file names their entries carry, so their groups and files are found.
+    void olderArchivesRestore()
+    {
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("old.vbk"));
+        QVERIFY(AddEntries(archive,
+            {{"_Data\\templates.tlst", Fields({"Carbon", "J", "%fn"}).toUtf8() + "\r\n"},
+                {"_Data\\GroupFolders.glst", Fields({"Favorites", "0"}).toUtf8() + "\r\n"},
+                {"_Data\\Groups.glst", Fields({"Favorites", "0123456789ABCDEF0123456789ABCDEF"}).toUtf8() + "\r\n"},
+                {"_Data\\Journals.glst", Fields({"PLOS ONE", "PLoS One", "", "", "", ""}).toUtf8() + "\r\n"},
+                {"0123456789ABCDEF0123456789ABCDEF.ris",
+                    "TY  - JOUR\r\nT1  - First\r\nJO  - PLOS ONE\r\nVL  - 7\r\nAB  - a\r\n\r\nb\r\nPY  - 2012\r\n"},
+                {"0123456789ABCDEF0123456789ABCDEX.ris", "TY  - JOUR\r\nT1  - Second\r\nJO  - PLOS ONE\r\nPY  - 2012\r\n"}}));
+        // libzip writes no two entries of one name: the second is renamed in the archive's bytes (names are in
+        // no checksum).
+        QByteArray bytes = ReadTestFile(archive);
+        QCOMPARE(bytes.count("ABCDEX.ris"), 2);
+        bytes.replace("ABCDEX.ris", "ABCDEF.ris");
+        QVERIFY(WriteTestFile(archive, bytes));
+        QVERIFY(WriteTestFile(FDb->Library + QStringLiteral("PLOS ONE/7/0123456789ABCDEF0123456789ABCDEF.pdf"), "%PDF"));
+        RestoreLibrary(*FDb->Dm, FDb->Prompts, archive, FDb->Library);
+        QCOMPARE(FDb->Prompts.Messages(), QStringList());
+        QCOMPARE(Titles(QStringLiteral("SELECT Title || '|' || FileName || '|' || Local || '|' || Abstract FROM Papers "
+                                       "ORDER BY ID")),
+            (QStringList {QStringLiteral("First|0123456789ABCDEF0123456789ABCDEF|1|a\nb"),
+                QStringLiteral("Second|0123456789ABCDEF0123456789ABCDEF|0|")}));
+        QCOMPARE(GroupPaperTitles(*FDb->Dm, FavoritesGroupID), QStringList {QStringLiteral("First")});
+    }
+
+    // A list missing from an archive is named; nothing changes.
+    void missingListIsNamed()
+    {
+        FillLibrary();
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("partial.vbk"));
+        QVERIFY(AddEntries(archive, {{"_Data\\templates.tlst", Fields({"Carbon", "J", "%fn"}).toUtf8() + "\r\n"}}));
+        try {
+            RestoreLibrary(*FDb->Dm, FDb->Prompts, archive, FDb->Library);
+            QFAIL("the archive was restored");
+        } catch (const EVarnelError &error) {
+            QVERIFY2(error.Message().contains(QStringLiteral("\"_Data\\Groups.glst\"")), qPrintable(error.Message()));
+        }
+        QCOMPARE(FDb->Scalar(QStringLiteral("SELECT Count(*) FROM Papers")), 3);
+    }
+
+    // An archive's file entries name places inside the library folder and nothing else: one that climbs out, or
+    // whose place no restored paper has, is not written anywhere.
+    void archiveFilesStayInTheLibrary()
+    {
+        FillLibrary();
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("files.vbk"));
+        BackupLibrary(*FDb->Dm, archive, {}, true, FDb->Library);
+        QVERIFY(AddEntries(archive, {{"_Files\\..\\..\\escaped.pdf", "%PDF escaped"},
+                                        {"_Files\\Wear\\NOBODY.pdf", "%PDF nobody"}}));
+        RestoreLibrary(*FDb->Dm, FDb->Prompts, archive, FDb->Library);
+        QVERIFY(!QFileInfo::exists(FDb->Dir.filePath(QStringLiteral("escaped.pdf"))));
+        QVERIFY(!QFileInfo::exists(FDb->Library + QStringLiteral("Wear/NOBODY.pdf")));
+        QCOMPARE(QDir(FDb->Library).entryList(QDir::Hidden | QDir::NoDotAndDotDot | QDir::AllEntries).filter(
+                     QStringLiteral(".restoring")),
+            QStringList());
     }
 
     // Neither a file that is no archive nor an archive without its lists touches the library.

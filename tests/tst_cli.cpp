@@ -129,10 +129,13 @@ private Q_SLOTS:
         QVERIFY(run.Out.startsWith(QStringLiteral("{\\rtf1")));
 
         QCOMPARE(Tool({QStringLiteral("backup"), Path(QStringLiteral("library.vbk"))}).Code, 0);
+        QCOMPARE(Tool({QStringLiteral("backup"), QStringLiteral("--no-pdf"), Path(QStringLiteral("small.vbk"))}).Code, 0);
+        QVERIFY(QFileInfo(Path(QStringLiteral("small.vbk"))).size() < QFileInfo(Path(QStringLiteral("library.vbk"))).size());
         run = Tool({QStringLiteral("empty"), QStringLiteral("--yes")});
         QCOMPARE(run.Code, 0);
         QVERIFY(run.Out.startsWith(QStringLiteral("Emptied: ")));
         QCOMPARE(Tool({QStringLiteral("stats")}).Out, QStringLiteral("Journals: 2\nPapers: 0\n"));
+        QVERIFY(QDir(Path(QStringLiteral("data/Library"))).removeRecursively()); // the companion comes from the archive
         run = Tool({QStringLiteral("restore"), Path(QStringLiteral("library.vbk")), QStringLiteral("--yes")});
         QCOMPARE(run.Code, 0);
         QCOMPARE(run.Out, QStringLiteral("Restored: 7 papers\n"));
@@ -294,6 +297,32 @@ private Q_SLOTS:
         process.terminate();
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    }
+
+    // A MEDLINE file (.nbib) is read by its content; a skipped record is named on stderr.
+    void importMedline()
+    {
+        TRun run = Tool({QStringLiteral("import"), QStringLiteral(VARNEL_FIXTURES "/medline/two-records-wrapped.nbib")});
+        QCOMPARE(run.Code, 0);
+        QCOMPARE(run.Out, QStringLiteral("Imported: 2\nAdded: 2\nUpdated: 0\nMerged: 0\nSkipped: 0\n"));
+        const QJsonArray papers = Json({QStringLiteral("papers"), QStringLiteral("--all"), QStringLiteral("--json")});
+        QCOMPARE(papers.size(), 2);
+        const QJsonObject first = papers[0].toObject();
+        QCOMPARE(first[QStringLiteral("Title")].toString(),
+            QStringLiteral("Friction and wear of diamond-like carbon films in humid air: a systematic review."));
+        QCOMPARE(first[QStringLiteral("DOI")].toString(), QStringLiteral("10.1016/j.wear.2019.04.012"));
+        QCOMPARE(first[QStringLiteral("PE")].toString(), QStringLiteral("310"));
+        QCOMPARE(first[QStringLiteral("Authors")].toArray()[1].toObject()[QStringLiteral("Last")].toString(),
+            QStringLiteral("van der Berg"));
+        QCOMPARE(papers[1].toObject()[QStringLiteral("Journal")].toObject()[QStringLiteral("Title")].toString(),
+            QStringLiteral("Tribology letters"));
+
+        const QString text = Path(QStringLiteral("in/broken.ris"));
+        QVERIFY(WriteTestFile(text, "TY  - JOUR\r\nJO  - Wear\r\nER  - \r\n\r\nTY  - JOUR\r\nT1  - Kept\r\nJO  - Wear\r\nER  - \r\n"));
+        run = Tool({QStringLiteral("import"), text});
+        QCOMPARE(run.Code, 0);
+        QCOMPARE(run.Out, QStringLiteral("Imported: 1\nAdded: 1\nUpdated: 0\nMerged: 0\nSkipped: 1\n"));
+        QVERIFY2(run.Err.contains(QStringLiteral("Record 1 (line 1): The record has no title")), qPrintable(run.Err));
     }
 
     // Failures: exit status 1, the reason on stderr, nothing half done.

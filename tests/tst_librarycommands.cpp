@@ -92,8 +92,9 @@ private Q_SLOTS:
         QCOMPARE(FConfig->GetOptions<TPathOptions>().LastSaveRISFolder(), ris);
     }
 
-    // Backup, "Empty Database" after its question, and restore: the views follow the library each time, the
-    // archive's folder is remembered and the name without extension gets ".vbk".
+    // Backup (with the PDF files, as the question offers), "Empty Database" after its question, and restore: the
+    // views follow the library each time, the archive's folder is remembered, the name without extension gets
+    // ".vbk", and the PDF comes back from the archive into an emptied library folder.
     void backupEmptyRestore()
     {
         FDm->AddGroup(QStringLiteral("Tribology"), 0);
@@ -101,8 +102,10 @@ private Q_SLOTS:
         const QString archive = FDir->filePath(QStringLiteral("backups/library"));
         QDir().mkpath(FDir->filePath(QStringLiteral("backups")));
         FPrompts.SetNextFileName(archive);
+        FPrompts.SetNextAnswer(true);
         FWindow->BackupDatabase();
         QVERIFY(QFileInfo::exists(archive + QStringLiteral(".vbk")));
+        QVERIFY(FPrompts.Shown.last().Text.startsWith(QStringLiteral("Include the papers' PDF files in the backup?")));
         QCOMPARE(FConfig->GetOptions<TPathOptions>().LastBackupFolder(), FDir->filePath(QStringLiteral("backups/")));
         QCOMPARE(JournalNodes(), 1);
 
@@ -120,6 +123,7 @@ private Q_SLOTS:
         QVERIFY(!FWindow->FocusedPaper());
         const int groupsBefore = FWindow->GroupsTree()->model()->rowCount();
 
+        QVERIFY(QDir(FConfig->LibraryFolder()).removeRecursively());
         FPrompts.SetNextFileName(archive + QStringLiteral(".vbk"));
         FWindow->RestoreDatabase();
         QCOMPARE(JournalNodes(), 1);
@@ -128,7 +132,7 @@ private Q_SLOTS:
         FDm->PrepareAllPaperList();
         FDm->GetPapers(papers);
         QCOMPARE(papers.size(), std::size_t(2));
-        // The local-file flags were synced with the library folder, where the second paper's PDF still is.
+        // The local-file flags were synced with the library folder, where the second paper's PDF is again.
         QCOMPARE(std::count_if(papers.begin(), papers.end(), [](const auto &paper) { return paper->Local; }), 1);
         QVERIFY(!FWindow->Ribbon()->Templates()->currentText().isEmpty());
     }

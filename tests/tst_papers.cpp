@@ -169,6 +169,53 @@ private Q_SLOTS:
         QCOMPARE(LastNames(*FDb->LoadPaper(id)[0]), (QStringList{QStringLiteral("Petrova"), QStringLiteral("Aaronson")}));
     }
 
+    // No two papers share a file: a new paper whose titles give a name another paper holds gets one of its own
+    // (its file is never written over the other's), titles beyond ASCII are digested as they are written, and a
+    // stored paper keeps its name while its titles stay.
+    void newPapersGetNamesOfTheirOwn()
+    {
+        const int journal = FDb->AddJournal(QStringLiteral("Физика"));
+        const int first = FDb->AddPaper(journal, QStringLiteral("Editorial"), QStringLiteral("10.1000/a"), {}, u'J', QStringLiteral("3"));
+        TPaperRecord stored = *FDb->LoadPaper(first)[0];
+        QVERIFY(WriteTestFile(StoredPaperPath(FDb->Library, stored), "%PDF first"));
+        FDb->Dm->SetLocal(stored.ID, true);
+        TPaperRecord second;
+        second.JID = journal;
+        second.PType = u'J';
+        second.Title = QStringLiteral("Editorial");
+        second.Volume = QStringLiteral("3");
+        QVERIFY(FDb->Dm->AddPaper(second) > 0);
+        QCOMPARE(second.FileName, stored.FileName + QStringLiteral("-2"));
+        QCOMPARE(second.Folder, stored.Folder);
+        QCOMPARE(ReadTestFile(StoredPaperPath(FDb->Library, stored)), QByteArray("%PDF first"));
+        // Stored again, each keeps its own name.
+        TPaperRecord again = *FDb->LoadPaper(second.ID)[0];
+        FDb->Dm->UpdatePaper(again);
+        QCOMPARE(FDb->LoadPaper(second.ID)[0]->FileName, second.FileName);
+
+        const int a = FDb->AddPaper(journal, QStringLiteral("Синтез графена"));
+        const int b = FDb->AddPaper(journal, QStringLiteral("Анализ графена"));
+        QVERIFY(FDb->LoadPaper(a)[0]->FileName != FDb->LoadPaper(b)[0]->FileName);
+        QCOMPARE(FDb->LoadPaper(a)[0]->FileName, MD5Hex(QStringLiteral("Физика"), QStringLiteral("Синтез графена")));
+    }
+
+    // A paper's folder and name come from its journal's title as the library holds it, whatever title the record
+    // being stored carries.
+    void placesFollowTheStoredJournalTitle()
+    {
+        const int journal = FDb->AddJournal(QStringLiteral("PLOS ONE"));
+        TPaperRecord paper;
+        paper.JID = journal;
+        paper.PType = u'J';
+        paper.Journal = std::make_shared<TJournalRecord>();
+        paper.Journal->Title = QStringLiteral("PloS one");
+        paper.Title = QStringLiteral("A study");
+        paper.Volume = QStringLiteral("7");
+        QVERIFY(FDb->Dm->AddPaper(paper) > 0);
+        QCOMPARE(paper.Folder, QStringLiteral("PLOS ONE/7/"));
+        QCOMPARE(paper.FileName, MD5Hex(QStringLiteral("PLOS ONE"), QStringLiteral("A study")));
+    }
+
     void failedWriteKeepsNoId()
     {
         TPaperRecord paper;

@@ -6,6 +6,7 @@
 #include "exchange/RISWriter.h"
 #include "exchange/TextFiles.h"
 #include "shell/PaperFiles.h"
+#include "styles/Templater.h"
 #include "shell/TextUtils.h"
 
 #include <QDir>
@@ -140,7 +141,7 @@ private Q_SLOTS:
         QTest::newRow("only an abbreviation") << lines({"TY  - JOUR", "T1  - T", "JA  - Tribol. Lett."})
                                               << fields({"Journal=Tribol. Lett.", "Abbrv=Tribol. Lett."});
         QTest::newRow("no journal tag at all")
-            << lines({"TY  - JOUR", "T1  - T"}) << fields({"Journal=NOT SPECIFIED", "Abbrv=NOT SPECIFIED"});
+            << lines({"TY  - JOUR", "T1  - T"}) << fields({"Journal=Unknown source", "Abbrv=NOT SPECIFIED"});
         QTest::newRow("abbreviations of citation indices")
             << lines({"TY  - JOUR", "T1  - T", "T2  - JOURNAL OF APPLIED PHYSICS", "J9  - J APPL PHYS", "VO  - 8"})
             << fields({"Journal=JOURNAL OF APPLIED PHYSICS", "Abbrv=J APPL PHYS", "Volume=8"});
@@ -723,6 +724,113 @@ private Q_SLOTS:
             dois.insert(paper->DOI.toLower());
         }
         QVERIFY(dois.size() > 90);
+    }
+
+    // Records of one paper from two exports meet: by DOI (letter case and resolver address aside), else by
+    // journal, title (case, punctuation, a trailing period), year and first author. The paper is completed,
+    // never made worse: empty fields filled, nothing blanked, an author written two ways held once with the
+    // fuller name, and the authors an "et al." list lacked added.
+    void recordsOfOnePaperMeet()
+    {
+        QCOMPARE(Import(QStringLiteral("TY  - JOUR\nT1  - Wear of DLC films.\nJF  - Journal of Wear & Tear\nPY  - 2019\n"
+                                       "AU  - Ivanov I.\nAU  - Petrov P.\nDO  - 10.1000/ABC\nSP  - 0\nAB  - Kept abstract\n"
+                                       "ER  - \n"))
+                     .Added,
+            1);
+        const TRISImporter::TOutcome byDoi = Import(QStringLiteral(
+            "TY  - JOUR\nT1  - Wear of DLC Films\nJF  - JOURNAL OF WEAR AND TEAR\nPY  - 2019\nAU  - Ivan Ivanov\n"
+            "AU  - Petrov, Peter\nAU  - Sidorov, Semen\nDO  - https://doi.org/10.1000/abc\nSP  - 301\nEP  - 310\n"
+            "VL  - 12\nAB  - \nKW  - dlc\nER  - \n"));
+        QCOMPARE(byDoi.Updated, 1);
+        QCOMPARE(byDoi.Added, 0);
+        TPapers papers = AllPapers();
+        QCOMPARE(papers.size(), std::size_t(1));
+        CompareFields(*papers[0],
+            {QStringLiteral("Title=Wear of DLC films."), QStringLiteral("Journal=Journal of Wear & Tear"),
+                QStringLiteral("Pages=301|310"), QStringLiteral("Volume=12"), QStringLiteral("Abstract=Kept abstract"),
+                QStringLiteral("Keywords=dlc"), QStringLiteral("DOI=10.1000/ABC"),
+                QStringLiteral("Authors=Ivanov|Ivan; Petrov|Peter; Sidorov|Semen")});
+        // One journal: the second record's container was the first's.
+        QCOMPARE(FDb->Scalar(QStringLiteral("SELECT Count(*) FROM Journals")), 3);
+
+        // Without a DOI: the same journal, title, year and first author; a paper of another year, or of another
+        // first author, is another paper.
+        const TRISImporter::TOutcome byTitle = Import(QStringLiteral(
+            "TY  - JOUR\nTI  - wear of dlc films\nJO  - Journal of wear and tear\nPY  - 2019\nAU  - Ivanov, I\n"
+            "UR  - https://example.org/dlc\nER  - \n"
+            "TY  - JOUR\nTI  - Wear of DLC films\nJO  - Journal of wear and tear\nPY  - 2020\nAU  - Ivanov, I\nER  - \n"
+            "TY  - JOUR\nTI  - Wear of DLC films\nJO  - Journal of wear and tear\nPY  - 2019\nAU  - Kuznetsov, K\nER  - \n"));
+        QCOMPARE(byTitle.Updated, 1);
+        QCOMPARE(byTitle.Added, 2);
+        papers = AllPapers();
+        QCOMPARE(papers.size(), std::size_t(3));
+        QCOMPARE(papers[0]->URL, QStringLiteral("https://example.org/dlc"));
+        QCOMPARE(papers[0]->AuthorList.size(), 3);
+
+        // An empty title never matches: two untitled records of one journal are two papers, each titled by what
+        // it has.
+        const TRISImporter::TOutcome untitled = Import(QStringLiteral(
+            "TY  - JOUR\nJO  - Journal of wear and tear\nAU  - Ivanov, I\nPY  - 2001\nER  - \n"
+            "TY  - JOUR\nJO  - Journal of wear and tear\nAU  - Ivanov, I\nPY  - 2001\nSP  - 7\nER  - \n"));
+        QCOMPARE(untitled.Added, 2);
+        QCOMPARE(FDb->Scalar(QStringLiteral("SELECT Count(*) FROM Papers WHERE Title = 'Untitled (Ivanov, 2001)'")), 2);
+    }
+
+    // Journal titles that differ in letter case or "&"/"and" are one journal: the papers of both files are filed
+    // under the title the library holds, and a journal without an abbreviation takes the one a record brings.
+    void journalTitlesWrittenTwoWays()
+    {
+        Import(QStringLiteral("TY  - JOUR\nT1  - A\nJO  - PLOS ONE\nVL  - 7\nER  - \n"));
+        Import(QStringLiteral("TY  - JOUR\nT1  - B\nJO  - PloS one\nJA  - PLoS One\nVL  - 7\nER  - \n"
+                              "TY  - JOUR\nT1  - C\nJF  - Addiction Research and Theory\nER  - \n"
+                              "TY  - JOUR\nT1  - D\nJF  - Addiction Research & Theory\nER  - \n"));
+        const TPapers papers = AllPapers();
+        QCOMPARE(papers.size(), std::size_t(4));
+        QCOMPARE(papers[0]->JID, papers[1]->JID);
+        QCOMPARE(papers[2]->JID, papers[3]->JID);
+        QCOMPARE(papers[1]->JournalTitle(), QStringLiteral("PLOS ONE"));
+        QCOMPARE(papers[1]->Journal->Abbrv, QStringLiteral("PLoS One"));
+        QCOMPARE(papers[1]->Folder, QStringLiteral("PLOS ONE/7/"));
+        QCOMPARE(papers[1]->FileName, MD5Hex(QStringLiteral("PLOS ONE"), QStringLiteral("B")));
+    }
+
+    // Every paper of the real files formats in each seeded style to a line with its first author, its title or
+    // container, and its year: no publication type gives a bare number, no journal "NOT SPECIFIED", and plain
+    // text carries no RTF control word.
+    void corpusFormatsInEverySeededStyle()
+    {
+        for (const QString &file : QDir(QStringLiteral(VARNEL_FIXTURES "/corpus")).entryList({QStringLiteral("*.ris"), QStringLiteral("*.enw")}))
+            Import(ReadTextLines(QStringLiteral(VARNEL_FIXTURES "/corpus/") + file).join(u'\n'));
+        const TPapers papers = AllPapers();
+        QVERIFY2(papers.size() > 200, qPrintable(QString::number(papers.size())));
+        QSet<QChar> types;
+        TTemplates styles;
+        FDb->Dm->GetTemplates(styles);
+        QCOMPARE(styles.size(), std::size_t(4));
+        for (const auto &style : styles) {
+            TTemplater templater;
+            templater.SetPlainText(true);
+            QCOMPARE(templater.SetTemplate(style.get()), TErrorType::ErFine);
+            for (const auto &paper : papers) {
+                types.insert(paper->PType);
+                const QString line = templater.ParseString(*paper, 1);
+                const QString context = style->Title + QStringLiteral(": ") + line;
+                QVERIFY2(!line.contains(QStringLiteral("NOT SPECIFIED")), qPrintable(context));
+                QVERIFY2(!line.contains(u'\\'), qPrintable(context));
+                QVERIFY2(line.contains(QString::number(paper->Year)), qPrintable(context));
+                if (!paper->AuthorList.isEmpty()) {
+                    const QString last = paper->AuthorList.front().Last.trimmed();
+                    QVERIFY2(line.contains(last) || line.contains(QString(last).remove(u'-')), qPrintable(context));
+                }
+                const QString abbreviation = TrimBlanks(paper->Journal->CitedAbbrv());
+                QVERIFY2(line.contains(TrimBlanks(paper->Title)) || line.contains(abbreviation)
+                        || line.contains(QString(abbreviation).remove(u'.').trimmed())
+                        || line.contains(TrimBlanks(paper->JournalTitle())),
+                    qPrintable(context));
+                QVERIFY2(line.size() > 20, qPrintable(context));
+            }
+        }
+        QCOMPARE(types.size(), 5); // articles, books, chapters, dissertations, proceedings (the files hold no patent)
     }
 
     // Files as they come: other encodings and line ends, a megabyte on one line, bytes that are no text.

@@ -72,6 +72,13 @@ TPaperRecord SamplePaper(const QString &name)
         journal->Abbrv = QStringLiteral(" App. Phys. Lett. ");
     } else if (name == u"no journal") {
         paper.Journal.reset();
+    } else if (name == u"abbreviation not specified") {
+        journal->Abbrv = QStringLiteral("NOT SPECIFIED");
+    } else if (name == u"no abbreviation") {
+        journal->Abbrv.clear();
+    } else if (name == u"journal not specified") {
+        journal->Title = QStringLiteral("NOT SPECIFIED");
+        journal->Abbrv = QStringLiteral("NOT SPECIFIED");
     }
     return paper;
 }
@@ -252,6 +259,41 @@ private Q_SLOTS:
         row("percent sign in the format", "journal", QStringLiteral("%jy"), "%3 2012", 3, comma, 6,
             QStringLiteral("%%%d"));
         row("no field for the type", "book", QStringLiteral("%fn"), "[2] ", 2, comma, 6, square, u'J');
+        // The importer's placeholder for an unknown abbreviation is never printed: the journal's title stands in.
+        row("abbreviation NOT SPECIFIED", "abbreviation not specified", tsfJ,
+            "[1] I. Ivanov, P. Petrov, Applied Physics Letters 512 (1-2) (2012) 147.");
+        row("empty abbreviation", "no abbreviation", QStringLiteral("%jd %jy"), "[1] Applied Physics Letters 2012");
+        row("journal NOT SPECIFIED", "journal not specified", QStringLiteral("%pt[, %ja][, %jt] %jy"),
+            "[1] New impressive results 2012");
+    }
+
+    // Plain text (the clipboard's text, printing, the command line) leaves the style's RTF control words out;
+    // the values stay as they are.
+    void plainText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("Carbon J") << QStringLiteral("%ld. %pt. %jd %jy; \\b %jv\\b0[(%ji)]:%ps-%pe.")
+                                  << QStringLiteral("journal")
+                                  << QStringLiteral("[1] Ivanov I, Petrov P. New impressive results. App Phys Lett 2012; 512(1-2):125-147.");
+        QTest::newRow("groups, symbols and escapes") << QStringLiteral("{\\i %pt}\\~\\{%jy\\}\\par\\\\")
+                                                     << QStringLiteral("journal")
+                                                     << QStringLiteral("[1] New impressive results {2012}\\");
+        QTest::newRow("values untouched") << QStringLiteral("\\b %pt\\b0") << QStringLiteral("rtf title")
+                                          << QStringLiteral("[1] {Na}\\Cl");
+    }
+
+    void plainText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, paper);
+        QFETCH(QString, result);
+        TTemplateRecord style = Style(SamplePaper(paper).PType, text, QStringLiteral(","), 6, QStringLiteral("[%d]"));
+        TTemplater templater;
+        templater.SetPlainText(true);
+        QCOMPARE(templater.SetTemplate(&style), TErrorType::ErFine);
+        QCOMPARE(templater.ParseString(SamplePaper(paper), 1), result);
     }
 
     void format()

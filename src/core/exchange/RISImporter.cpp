@@ -388,10 +388,11 @@ TRISImporter::TAction TRISImporter::ParseRecord(const TCitationRecord &record, b
     if (!rule.City.isEmpty())
         journal->City = Fit(fields.First(rule.City), 250);
     if (paper.PType == u'J') {
+        // A journal known only by its abbreviation is filed under it; one known by neither is an unknown source.
+        if (journal->Title.isEmpty())
+            journal->Title = journal->Abbrv;
         if (journal->Abbrv.isEmpty())
             journal->Abbrv = QLatin1String(TJournalRecord::NotSpecified);
-        if (journal->Title.isEmpty() && rule.Known)
-            journal->Title = journal->Abbrv;
     }
     if (journal->Title.trimmed().isEmpty())
         journal->Title = UnknownSource;

@@ -24,11 +24,12 @@ struct TJournalRecord
     bool AllowChild = false; // view only
     quint8 Level = 0; // view only: 0 for a type root node, 1 for a journal
 
-    // The abbreviation a reference shows: the stored one, or the title where none is known (empty, or the
-    // importer's placeholder "NOT SPECIFIED", which stays stored because files rely on it).
+    // The title and abbreviation a reference shows: the importer's placeholder "NOT SPECIFIED" (which stays
+    // stored because files rely on it) is no title; an abbreviation that is none gives the title.
+    QString CitedTitle() const { return Title == QLatin1String(NotSpecified) ? QString() : Title; }
     QString CitedAbbrv() const
     {
-        return Abbrv.trimmed().isEmpty() || Abbrv == QLatin1String(NotSpecified) ? Title : Abbrv;
+        return Abbrv.trimmed().isEmpty() || Abbrv == QLatin1String(NotSpecified) ? CitedTitle() : Abbrv;
     }
     static constexpr const char *NotSpecified = "NOT SPECIFIED";
 };

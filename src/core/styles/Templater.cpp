@@ -179,7 +179,7 @@ QString TTemplater::ElementValue(int element, const TPaperRecord &Paper) const
         return TrimBlanks(Paper.Title);
     case 3:
     case 11:
-        return TrimBlanks(journal.Title);
+        return TrimBlanks(journal.CitedTitle());
     case 4:
         return TrimBlanks(journal.CitedAbbrv());
     case 5:
