@@ -4,6 +4,9 @@
 #include "TestRecords.h"
 #include "library/DataModule.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,12 +22,25 @@ struct TDatabaseFixture
 
     QString DBFileName() const { return Dir.filePath(QStringLiteral("Database/varnel.gdb")); }
 
-    // Creates the database; false (with the prompts' messages) when that failed.
+    // Creates the database; false (with the prompts' messages) when that failed. The first library of the
+    // process is made by CreateDatabase; every later one is a copy of it, which saves the engine's synchronous
+    // writes of a creation (tenths of a second each, for suites that make a library per case).
     bool Create()
     {
         Dm = std::make_unique<TdmMain>(Prompts, [this] { return Library; });
         Dm->SetDBFileName(DBFileName());
-        return Dm->CreateDatabase();
+        static QTemporaryDir seedFolder;
+        static const QString seed = [] {
+            TRecordingPrompts prompts;
+            TdmMain dm(prompts, [] { return QString(); });
+            dm.SetDBFileName(seedFolder.filePath(QStringLiteral("seed.gdb")));
+            return dm.CreateDatabase() && prompts.Shown.isEmpty() ? dm.DBFileName() : QString();
+        }();
+        if (seed.isEmpty() || !QDir().mkpath(QFileInfo(DBFileName()).absolutePath())
+            || !QFile::copy(seed, DBFileName()))
+            return Dm->CreateDatabase();
+        QFile::setPermissions(DBFileName(), QFile::ReadOwner | QFile::WriteOwner);
+        return Dm->Connect();
     }
 
     // First column of the first row, 0 for no row.

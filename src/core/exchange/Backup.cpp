@@ -24,6 +24,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <signal.h>
 #include <zip.h>
 
 namespace {
@@ -243,7 +244,15 @@ public:
     explicit TStagedFiles(const QString &libraryFolder)
         : FLibrary(IncludeTrailingDelimiter(libraryFolder))
         , FFolder(FLibrary + QStringLiteral(".restoring-%1/").arg(QCoreApplication::applicationPid()))
-    { }
+    {
+        // What a restore that was stopped left behind (its process is gone) goes now.
+        const QStringList left = QDir(FLibrary).entryList({QStringLiteral(".restoring-*")}, QDir::Dirs | QDir::Hidden);
+        for (const QString &folder : left) {
+            const pid_t owner = pid_t(folder.mid(11).toLongLong());
+            if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH)
+                QDir(FLibrary + folder).removeRecursively();
+        }
+    }
     ~TStagedFiles() { QDir(FFolder).removeRecursively(); }
     Q_DISABLE_COPY_MOVE(TStagedFiles)
 

@@ -54,8 +54,9 @@ std::optional<TCitationField> TaggedLine(const QString &line)
 std::optional<TCitationField> MedlineLine(const QString &line)
 {
     static const QRegularExpression tagLine(QStringLiteral("^([A-Z][A-Z0-9]{1,3}) {0,2}- (.*)$"));
-    const QRegularExpressionMatch match = tagLine.match(line);
-    if (!match.hasMatch() || match.capturedLength(0) < 6 || line.indexOf(u'-') != 4)
+    const QString text = NoBom(line);
+    const QRegularExpressionMatch match = tagLine.match(text);
+    if (!match.hasMatch() || match.capturedLength(0) < 6 || text.indexOf(u'-') != 4)
         return std::nullopt;
     return TCitationField {match.captured(1), match.captured(2)};
 }
@@ -253,28 +254,6 @@ void MedlineToRisTags(TCitationRecord &record)
     record.Typed = true;
 }
 
-void ReadMedline(const QStringList &lines, const TRecordSink &sink)
-{
-    TRecordBuilder builder(sink, MedlineToRisTags);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString &line = lines[i];
-        if (IsBlank(line)) {
-            builder.End();
-            continue;
-        }
-        const auto field = MedlineLine(NoBom(line));
-        if (field && field->Tag == u"PMID")
-            builder.Begin(TCitationFormat::cfMedline, int(i) + 1, true);
-        if (!builder.Open())
-            continue;
-        if (field)
-            builder.AddField(*field);
-        else
-            builder.AddContinuation(line);
-    }
-    builder.End();
-}
-
 // Field-tagged tags in RIS terms. "AF" (full names) wins over "AU" (initials) where both are there.
 const QHash<QString, QString> &FieldTags()
 {
@@ -314,10 +293,20 @@ void FieldTaggedToRisTags(TCitationRecord &record)
     record.Fields = fields;
 }
 
-void ReadFieldTagged(const QStringList &lines, const TRecordSink &sink)
+// The line formats of MEDLINE and of citation indices.
+struct TLineFormat
 {
-    TRecordBuilder builder(sink, FieldTaggedToRisTags);
-    // Authors and keywords continue one to a line: each continuation is a value of its own.
+    TCitationFormat Format;
+    std::optional<TCitationField> (*Parse)(const QString &line);
+    QStringView StartTag;
+    void (*Finish)(TCitationRecord &);
+};
+
+// A record begins at its start tag and ends at an empty line or "ER"; a line without a tag continues the field
+// before it, but an author's line is an author of its own (citation indices list one a line).
+void ReadLineFormat(const QStringList &lines, const TRecordSink &sink, const TLineFormat &format)
+{
+    TRecordBuilder builder(sink, format.Finish);
     QString tag;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines[i];
@@ -325,18 +314,16 @@ void ReadFieldTagged(const QStringList &lines, const TRecordSink &sink)
             builder.End();
             continue;
         }
-        const auto field = FieldTaggedLine(line);
+        const auto field = format.Parse(line);
         if (field && (field->Tag == u"FN" || field->Tag == u"VR" || field->Tag == u"EF"))
-            continue;
-        if (field && field->Tag == u"PT")
-            builder.Begin(TCitationFormat::cfFieldTagged, int(i) + 1, true);
+            continue; // the file's header and end
+        if (field && field->Tag == format.StartTag)
+            builder.Begin(format.Format, int(i) + 1, true);
         if (!builder.Open())
             continue;
         if (field && field->Tag == u"ER") {
             builder.End();
-            continue;
-        }
-        if (field) {
+        } else if (field) {
             tag = field->Tag;
             builder.AddField(*field);
         } else if (tag == u"AU" || tag == u"AF") {
@@ -380,10 +367,11 @@ void ReadCitationRecords(const QStringList &lines, const std::function<void(TCit
 {
     switch (DetectCitationFormat(lines)) {
     case TCitationFormat::cfMedline:
-        ReadMedline(lines, handle);
+        ReadLineFormat(lines, handle,
+            {TCitationFormat::cfMedline, MedlineLine, u"PMID", MedlineToRisTags});
         break;
     case TCitationFormat::cfFieldTagged:
-        ReadFieldTagged(lines, handle);
+        ReadLineFormat(lines, handle, {TCitationFormat::cfFieldTagged, FieldTaggedLine, u"PT", FieldTaggedToRisTags});
         break;
     default:
         ReadRisAndTagged(lines, handle);

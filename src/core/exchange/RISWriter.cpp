@@ -35,13 +35,6 @@ void PutToRIS(const TPaperRecord &Paper, bool NoDate, QStringList &SL)
         Line(SL, "VL", Paper.Volume);
         Line(SL, "IS", Paper.Issue);
         break;
-    case u'C':
-        SL << QStringLiteral("TY  - CHAP");
-        Line(SL, "TI", Paper.Title);
-        Line(SL, "T1", Paper.SubTitle);
-        Line(SL, "PB", journal.Title);
-        Line(SL, "CY", journal.City);
-        break;
     case u'O':
         SL << QStringLiteral("TY  - CONF");
         Line(SL, "T1", Paper.Title);
@@ -51,13 +44,16 @@ void PutToRIS(const TPaperRecord &Paper, bool NoDate, QStringList &SL)
         Line(SL, "IS", Paper.Issue);
         Line(SL, "CY", journal.City);
         break;
+    case u'C':
     case u'D':
     case u'P':
-        SL << (Paper.PType == u'D' ? QStringLiteral("TY  - DISS") : QStringLiteral("TY  - PATN"));
+        SL << (Paper.PType == u'C'       ? QStringLiteral("TY  - CHAP")
+                  : Paper.PType == u'D' ? QStringLiteral("TY  - DISS")
+                                        : QStringLiteral("TY  - PATN"));
         Line(SL, "TI", Paper.Title);
         Line(SL, "T1", Paper.SubTitle);
         Line(SL, "PB", journal.Title);
-        Line(SL, "CY", journal.Abbrv);
+        Line(SL, "CY", Paper.PType == u'C' ? journal.City : journal.Abbrv);
         break;
     default:
         SL << QStringLiteral("TY  - BOOK");

@@ -225,6 +225,7 @@ private:
     // Runs each statement in a transaction of its own; a failing one is rolled back and the next one runs.
     void RunScript(const QStringList &statements);
     void FillMatchKeys();
+    void AddSeededTemplates();
     // The rows of table whose column holds one of ids, in a few statements, each statement's rows to rows:
     // runs of close IDs as ranges (with rows beyond the set), the others through a prepared lookup of a few
     // at a time, some 5 us an ID, where an IN list of literals costs the engine some 50 us a value to parse.

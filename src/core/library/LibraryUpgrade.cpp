@@ -6,6 +6,9 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <array>
+
 using TLock = QMutexLocker<QRecursiveMutex>;
 
 namespace {
@@ -13,6 +16,38 @@ namespace {
 // The library's version lives in a generator of its own: reading it needs no table, and a library made before
 // versions were kept simply has none.
 const QString VersionGenerator = QStringLiteral("GEN_VARNEL_VERSION");
+
+// The seeded styles: the templates a new library is made with (articles, books, proceedings) and those of
+// version 1 for the other types, each in its style's manner.
+struct TSeededStyle
+{
+    const char *Title;
+    std::array<std::pair<char16_t, const char *>, 3> Seeded;
+    std::array<std::pair<char16_t, const char *>, 3> Added;
+};
+
+const std::array<TSeededStyle, 4> SeededStyles = {{
+    {"Thin Solid Films",
+        {{{u'J', "%fn, %ja %jv [(%ji)] (%jy) %pe."}, {u'B', "%fn. %pt, %pb %cy (%jy)"},
+            {u'O', "%fn, %pt. %ja [%jv] %ps-%pe (%jy)"}}},
+        {{{u'C', "%fn, %pt, in: %pb[, %cy] (%jy) %ps-%pe."}, {u'D', "%fn, %pt, Dissertation (%jy)."},
+            {u'P', "%fn, %pt, Patent (%jy)."}}}},
+    {"Surface and Coatings Technology",
+        {{{u'J', "%fn, %pt, %ja %jv (%jy) %ps."}, {u'B', "%fn. %pt, %pb %cy (%jy)"},
+            {u'O', "%fn, %pt. %ja [%jv] %ps-%pe (%jy)"}}},
+        {{{u'C', "%fn, %pt, in: %pb[, %cy] (%jy) %ps."}, {u'D', "%fn, %pt, Dissertation (%jy)."},
+            {u'P', "%fn, %pt, Patent (%jy)."}}}},
+    {"Tribology International",
+        {{{u'J', "%ln: %pt. %ja %jv, %ps-%pe (%jy)"}, {u'B', "%fn: %pt, %jt, %ja (%jy)"},
+            {u'O', "%ln: %pt. %ja [%jv] %ps-%pe (%jy)"}}},
+        {{{u'C', "%ln: %pt. In: %pb[, %cy], %ps-%pe (%jy)"}, {u'D', "%ln: %pt. Dissertation (%jy)"},
+            {u'P', "%ln: %pt. Patent (%jy)"}}}},
+    {"Carbon",
+        {{{u'J', "%ld. %pt. %jd %jy; \\b %jv\\b0[(%ji)]:%ps-%pe."}, {u'B', "%ld. %pt. %cy: %pb; %jy."},
+            {u'O', "%ln: %pt. %ja [%jv] %ps-%pe (%jy)"}}},
+        {{{u'C', "%ld. %pt. In: %pb; %jy. p. %ps-%pe."}, {u'D', "%ld. %pt. Dissertation; %jy."},
+            {u'P', "%ld. %pt. Patent; %jy."}}}},
+}};
 
 } // namespace
 
@@ -44,9 +79,35 @@ void TdmMain::UpgradeLibrary()
     if (version < 1) {
         RunScript(SplitScriptResource(QStringLiteral("UpgradeTo1")));
         FillMatchKeys();
+        AddSeededTemplates();
     }
     RunScript({QStringLiteral("CREATE SEQUENCE ") + VersionGenerator,
         QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(VersionGenerator).arg(LibraryVersion)});
+}
+
+// A seeded style gets the templates of the other publication types only while it holds exactly its seeded
+// ones: a style the user changed is left as it is.
+void TdmMain::AddSeededTemplates()
+{
+    TLock lock(&FLock);
+    for (const TSeededStyle &seeded : SeededStyles) {
+        TTemplateRecord style;
+        GetTemplateByTitle(QString::fromUtf8(seeded.Title), style);
+        if (style.ID == 0 || style.Fields.size() != qsizetype(seeded.Seeded.size()))
+            continue;
+        const bool unchanged = std::all_of(seeded.Seeded.begin(), seeded.Seeded.end(), [&](const auto &field) {
+            return std::any_of(style.Fields.begin(), style.Fields.end(), [&](const TTemplField &stored) {
+                return stored.TType == QChar(field.first) && stored.Value == QString::fromUtf8(field.second);
+            });
+        });
+        if (!unchanged)
+            continue;
+        RunWrites([&] {
+            for (const auto &[type, text] : seeded.Added)
+                Run(QStringLiteral("INSERT INTO TemplFields (TID, TTYPE, TVALUE) VALUES (?, ?, ?)"),
+                    {style.ID, QString(QChar(type)), QString::fromUtf8(text)}, true);
+        });
+    }
 }
 
 // The match keys of the papers stored before the library had them, written in one transaction.
