@@ -133,7 +133,8 @@ class TestBackup : public QObject
         } papers[] = {{u'J', wear, "Friction of thin films", "10.1016/j.wear.2019.04.012"},
             {u'J', wear, "Синтез графена", "arXiv:2101.00001"}, {u'J', wear, "Синтез алмаза", ""},
             {u'B', publisher, "\"Quoted\" book 50%1", ""}, {u'C', publisher, "Глава", "10.1000/ch"},
-            {u'O', conference, "Ünïcode talk", ""}, {u'D', 2, "Thesis", ""}, {u'P', 1, "Device", ""}};
+            {u'O', conference, "Ünïcode talk", ""}, {u'D', 2, "Thesis", ""}, {u'P', 1, "Device", ""},
+            {u'J', wear, "", ""}}; // a paper stored without a title (an older version's import) comes back so
         int n = 0;
         for (const auto &given : papers) {
             TPaperRecord paper;
@@ -292,7 +293,7 @@ private Q_SLOTS:
     {
         FillEveryField();
         const QStringList papers = PaperSnapshot();
-        QCOMPARE(papers.size(), 8);
+        QCOMPARE(papers.size(), 9);
         const QString groups = GroupMemberListText(*FDb->Dm);
         QVERIFY(groups.startsWith(QStringLiteral("\"\"\"Hot\"\" papers\"")));
         const QString styles = StyleListText(*FDb->Dm);
@@ -327,6 +328,7 @@ private Q_SLOTS:
     {
         FillEveryField();
         QTemporaryDir dir;
+        FDb->Dm->ExecTransaction(QStringLiteral("DELETE FROM Papers WHERE Title = ''"));
         QCOMPARE(ExportAllRIS(*FDb->Dm, dir.path()), 8);
         const QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
         QCOMPARE(files.size(), 8); // one file per paper: no name is shared

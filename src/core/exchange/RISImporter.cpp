@@ -366,7 +366,7 @@ TRISImporter::TAction TRISImporter::ParseRecord(const TCitationRecord &record, b
 
     // A record needs something that says which paper it is; without a title its title is made from that.
     bool titleMade = false;
-    if (paper.Title.trimmed().isEmpty()) {
+    if (paper.Title.trimmed().isEmpty() && !FRestoring) { // a restore gives back the library as it was
         if (!record.Typed && paper.DOI.isEmpty() && paper.AuthorList.isEmpty())
             return TAction::taIgnored;
         if (!paper.DOI.isEmpty())
