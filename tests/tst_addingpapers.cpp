@@ -123,9 +123,14 @@ private Q_SLOTS:
 
         const QString file = FDir->filePath(QStringLiteral("handed/over.ris"));
         QVERIFY(WriteTestFile(file, RisOf("Handed over")));
+        const qsizetype shown = FPrompts.Shown.size();
         QCOMPARE(window.ReceiveHandOver({htFile, file}), 1);
         QCOMPARE(window.Pages()->currentIndex(), int(TfrmMain::pgJournals));
         QCOMPARE(window.FocusedPaper()->Title, QStringLiteral("Handed over"));
+        // The import's report comes after the answer: the later start does not wait for the user.
+        QCOMPARE(FPrompts.Shown.size(), shown);
+        QTRY_COMPARE(FPrompts.Messages().value(shown),
+            QStringLiteral("Papers added: 1, updated: 0, merged as duplicates: 0, skipped: 0."));
         QCOMPARE(window.ReceiveHandOver({htNone, file}), 0);
     }
 

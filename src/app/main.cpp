@@ -65,6 +65,11 @@ int main(int argc, char *argv[])
         bool stopping = false;
         TTerminationBridge bridge([&window, &stopping] {
             stopping = true;
+            // A message or question open at the time is closed as a user would (a question answered No): its own
+            // event loop would otherwise keep the program running.
+            while (QWidget *modal = QApplication::activeModalWidget())
+                if (!modal->close())
+                    break;
             window.close();
         });
         window.Start(connected, request);

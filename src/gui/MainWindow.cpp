@@ -807,7 +807,8 @@ void TfrmMain::ImportFile(const QString &fileName)
     FPages->setCurrentIndex(pgJournals);
     ReloadLibraryViews();
     SelectJournalAndPaper(pid, jid);
-    ReportImport(FPrompts, outcome, true);
+    // After the hand-over's answer: a later start waits for it, and must not wait for the user to read this.
+    QMetaObject::invokeMethod(this, [this, outcome] { ReportImport(FPrompts, outcome, true); }, Qt::QueuedConnection);
 }
 
 void TfrmMain::ImportFromClipboard()
