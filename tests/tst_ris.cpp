@@ -767,6 +767,14 @@ private Q_SLOTS:
         QCOMPARE(papers[0]->URL, QStringLiteral("https://example.org/dlc"));
         QCOMPARE(papers[0]->AuthorList.size(), 3);
 
+        // Two editorials of one journal and year are told apart by their pages.
+        const TRISImporter::TOutcome editorials = Import(QStringLiteral(
+            "TY  - JOUR\nTI  - Editorial\nJO  - Journal of wear and tear\nPY  - 2019\nSP  - 1\nER  - \n"
+            "TY  - JOUR\nTI  - Editorial\nJO  - Journal of wear and tear\nPY  - 2019\nSP  - 101\nER  - \n"
+            "TY  - JOUR\nTI  - Editorial.\nJO  - Journal of wear and tear\nPY  - 2019\nSP  - 101\nVL  - 5\nER  - \n"));
+        QCOMPARE(editorials.Added, 2);
+        QCOMPARE(editorials.Merged, 1);
+
         // An empty title never matches: two untitled records of one journal are two papers, each titled by what
         // it has.
         const TRISImporter::TOutcome untitled = Import(QStringLiteral(

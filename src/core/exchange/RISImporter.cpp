@@ -117,7 +117,6 @@ public:
                 values << field.Value;
         return values;
     }
-    const TCitationRecord &Record() const { return FRecord; }
 
 private:
     const TCitationRecord &FRecord;
@@ -506,6 +505,13 @@ int TRISImporter::FindStoredPaper(const TPaperRecord &paper, bool titleMade)
             continue;
         if (!stored.DOI.isEmpty() && !paper.DOI.isEmpty())
             continue; // two DOIs that differ: two papers
+        // Two editorials of one journal and year: their volumes or first pages, where both give one, tell them apart.
+        const auto differ = [](const QString &a, const QString &b) {
+            const QString x = a.trimmed(), y = b.trimmed();
+            return !x.isEmpty() && x != u"0" && !y.isEmpty() && y != u"0" && x.compare(y, Qt::CaseInsensitive) != 0;
+        };
+        if (differ(stored.Volume, paper.Volume) || differ(stored.PS, paper.PS))
+            continue;
         const QString first = paper.AuthorList.isEmpty() ? QString() : TitleKey(paper.AuthorList.front().Last);
         const QString storedFirst = stored.AuthorList.isEmpty() ? QString() : TitleKey(stored.AuthorList.front().Last);
         if (first == storedFirst)
