@@ -1,5 +1,7 @@
 #include "TestFiles.h"
 #include "shell/Config.h"
+#include "shell/PrivateFolder.h"
+#include "shell/VarnelError.h"
 #include "shell/TextUtils.h"
 
 #include <QDir>
@@ -9,6 +11,8 @@
 #include <QTest>
 
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +45,59 @@ private:
     }
 
 private Q_SLOTS:
+    // The user's private folder: made 0700; one of the user's own made private; refused when it is a link, a
+    // file, or another user's (that one only where the test may give a folder away, as root).
+    void privateFolder_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("missing") << QString() << QString();
+        QTest::newRow("the user's own, open to others") << QStringLiteral("open folder") << QString();
+        QTest::newRow("a link to another folder") << QStringLiteral("link") << QStringLiteral("symbolic link");
+        QTest::newRow("a file") << QStringLiteral("file") << QStringLiteral("no folder");
+        QTest::newRow("another user's") << QStringLiteral("other user") << QStringLiteral("belongs to another user");
+    }
+
+    void privateFolder()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, refusal);
+        QTemporaryDir base;
+        const QString folder = base.filePath(QStringLiteral("varnel-%1").arg(::getuid()));
+        if (planted == u"open folder") {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+        } else if (planted == u"link") {
+            QVERIFY(QDir().mkpath(base.filePath(QStringLiteral("elsewhere"))));
+            QVERIFY(QFile::link(base.filePath(QStringLiteral("elsewhere")), folder));
+        } else if (planted == u"file") {
+            QVERIFY(WriteTestFile(folder, "x"));
+        } else if (planted == u"other user") {
+            if (::getuid() != 0)
+                QSKIP("only root can give a folder to another user");
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+        }
+        if (refusal.isEmpty()) {
+            QCOMPARE(UserPrivateFolder(QStringLiteral("varnel-firebird"), base.path()),
+                folder + QStringLiteral("/varnel-firebird"));
+            for (const QString &made : QStringList {folder, folder + QStringLiteral("/varnel-firebird")}) {
+                struct stat info {};
+                QVERIFY(::lstat(QFile::encodeName(made).constData(), &info) == 0);
+                QCOMPARE(int(info.st_mode & 07777), 0700);
+                QCOMPARE(info.st_uid, ::getuid());
+            }
+            return;
+        }
+        try {
+            UserPrivateFolder(QString(), base.path());
+            QFAIL("the folder was taken");
+        } catch (const EVarnelError &error) {
+            QVERIFY2(error.Message().contains(refusal) && error.Message().contains(folder), qPrintable(error.Message()));
+        }
+        QVERIFY(!QFileInfo::exists(base.filePath(QStringLiteral("elsewhere/varnel-firebird"))));
+    }
+
     void init()
     {
         FDir = std::make_unique<QTemporaryDir>();

@@ -267,15 +267,39 @@ private Q_SLOTS:
         QCOMPARE(TdmMain::IsServerName(name), server);
     }
 
-    // The desktop program and the command-line tool work on one library at the same time.
+    // The desktop program and the command-line tool work on one library at the same time, however each was
+    // started: from a desktop session (its runtime folder), or from cron (none, another temporary folder).
+    void twoProcessesShareOneLibrary_data()
+    {
+        QTest::addColumn<bool>("ownRuntimeFolder");
+        QTest::addColumn<bool>("noRuntimeFolder");
+        QTest::newRow("the same environment") << false << false;
+        QTest::newRow("a session's runtime folder") << true << false;
+        QTest::newRow("a cron job's environment") << false << true;
+    }
+
     void twoProcessesShareOneLibrary()
     {
+        QFETCH(bool, ownRuntimeFolder);
+        QFETCH(bool, noRuntimeFolder);
         TDatabaseFixture db;
         QVERIFY(db.Create());
         const int journal = db.AddJournal(QStringLiteral("Shared"));
         QCOMPARE(db.Scalar(QStringLiteral("SELECT Count(*) FROM Papers")), 0);
 
         QProcess peer;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (ownRuntimeFolder) {
+            const QString runtime = db.Dir.filePath(QStringLiteral("runtime"));
+            QVERIFY(QDir().mkpath(runtime));
+            QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        }
+        if (noRuntimeFolder) {
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            environment.insert(QStringLiteral("TMPDIR"), db.Dir.path());
+        }
+        peer.setProcessEnvironment(environment);
         peer.start(QStringLiteral(VARNEL_DB_PEER), {db.DBFileName(), QString::number(journal)});
         QVERIFY(peer.waitForFinished(60000));
         QVERIFY2(peer.exitCode() == 0, peer.readAllStandardError().constData());

@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +96,35 @@ private Q_SLOTS:
         QCOMPARE(received[0].Tag, std::uint32_t(htFile));
         QCOMPARE(received[0].Text, QStringLiteral("/refs/Синтез.ris")); // any file name arrives intact
         QCOMPARE(received[1].Text, QStringLiteral("http://dx.doi.org/10.1/x"));
+    }
+
+    // A later start that gives up while the hand-over still runs (a message left open, a slow web site): its socket
+    // goes while the first instance handles it; the answer is dropped and the channel serves the next start.
+    void laterStartGivesUpDuringTheHandOver()
+    {
+        TInstanceChannel first(Name());
+        QVERIFY(first.Listen());
+        int handled = 0;
+        first.OnHandOver = [&](const THandOver &) {
+            // As a modal message does: events are handled (the peer's leaving among them) until it is closed.
+            QElapsedTimer open;
+            open.start();
+            while (open.elapsed() < 1500)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return ++handled;
+        };
+        std::optional<int> answer = 1;
+        const QString name = Name();
+        std::unique_ptr<QThread> sender(
+            QThread::create([&] { answer = TInstanceChannel::Send(name, {htFile, QStringLiteral("/a.ris")}, 300); }));
+        sender->start();
+        while (!sender->wait(10) || handled == 0)
+            QCoreApplication::processEvents();
+        QCOMPARE(answer, std::nullopt);
+        first.OnHandOver = [&](const THandOver &) { return ++handled; };
+        QCOMPARE(SendFromAnotherThread({htFile, QStringLiteral("/b.ris")}), std::optional<int>(1));
+        QCOMPARE(handled, 2);
     }
 
     // The desktop program stopped by SIGTERM closes its window as a user would: it ends normally and has saved

@@ -1,9 +1,12 @@
 #include "InstanceChannel.h"
 
+#include "shell/PrivateFolder.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include <sys/socket.h>
@@ -48,12 +51,13 @@ TInstanceChannel::TInstanceChannel(QString name, QObject *parent)
 
 QString TInstanceChannel::NameFor(const QString &executableFileName)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) {
-        folder = QDir::tempPath() + QStringLiteral("/varnel-%1").arg(getuid());
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    // The session's runtime folder (Qt checks that it is the user's own and private), else the user's private
+    // folder, which refuses one another user made.
+    QString folder = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")
+        ? QString()
+        : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = UserPrivateFolder();
     return folder + u'/' + executableFileName + QStringLiteral(".%1.instance").arg(getuid());
 }
 
@@ -96,18 +100,25 @@ void TInstanceChannel::Serve(QLocalSocket *socket)
         if (!in.commitTransaction())
             return; // the rest is still to come
         buffer.clear();
-        if (OnRaise)
-            OnRaise();
+        // The hand-over may open a message and wait for the user while the later start gives up: its socket, and
+        // this handler with it, may be gone when the answer is ready. Only locals are used from here on.
+        const QPointer<QLocalSocket> peer(socket);
+        const std::function<void()> onRaise = OnRaise;
+        const std::function<int(const THandOver &)> onHandOver = OnHandOver;
+        if (onRaise)
+            onRaise();
         int answer = 0;
         if (tag == htUrl || tag == htFile) {
             answer = 1;
-            if (OnHandOver)
-                OnHandOver({tag, QString::fromUtf8(text)});
+            if (onHandOver)
+                onHandOver({tag, QString::fromUtf8(text)});
         }
+        if (!peer)
+            return; // nobody waits for the answer any more
         QByteArray reply;
         QDataStream(&reply, QIODevice::WriteOnly) << qint32(answer);
-        socket->write(reply);
-        socket->flush();
+        peer->write(reply);
+        peer->flush();
     });
 }
 

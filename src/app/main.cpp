@@ -26,10 +26,16 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(VARNEL_VERSION));
     const QStringList arguments = QApplication::arguments().mid(1);
 
-    TInstanceChannel channel(TInstanceChannel::NameFor(QFileInfo(QApplication::applicationFilePath()).fileName()));
+    QString channelName;
+    try {
+        channelName = TInstanceChannel::NameFor(QFileInfo(QApplication::applicationFilePath()).fileName());
+    } catch (const EVarnelError &error) {
+        QMessageBox::critical(nullptr, QStringLiteral("Varnel"), error.Message()); // no safe folder for the socket
+        return 1;
+    }
+    TInstanceChannel channel(channelName);
     if (!channel.Listen()) {
-        TInstanceChannel::Send(TInstanceChannel::NameFor(QFileInfo(QApplication::applicationFilePath()).fileName()),
-            HandOverFor(arguments));
+        TInstanceChannel::Send(channelName, HandOverFor(arguments));
         return 0;
     }
 

@@ -48,7 +48,8 @@ TdmMain &TCliContext::Library()
     auto dm = std::make_unique<TdmMain>(Prompts(), [this] { return LibraryFolder(); });
     if (!dm->OpenLibrary(dbFile, config.GetSystemFileName(TVarnelSystemFile::sfDBUpdateFile), false)
         || !dm->Connected())
-        throw EVarnelError(QStringLiteral("Cannot open the library database \"%1\"").arg(dbFile));
+        throw EVarnelError(QStringLiteral("Cannot open the library database \"%1\"").arg(dbFile)
+            + (dm->LastError().isEmpty() ? QString() : QStringLiteral(": ") + dm->LastError()));
     const QString notice = InterruptedRestoreNotice(dbFile);
     if (!notice.isEmpty())
         Err << QStringLiteral("varnel-cli: warning: ") << notice << Qt::endl;

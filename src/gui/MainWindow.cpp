@@ -455,6 +455,9 @@ void TfrmMain::Start(bool connected, const TStartupRequest &request)
     if (!connected) {
         FStatus->setText(QStringLiteral("DB is not connected. Check settings"));
         FPages->setCurrentIndex(activePage);
+        if (!FDm.LastError().isEmpty())
+            FPrompts.ShowMessage(QStringLiteral("The library \"%1\" cannot be opened: %2").arg(FDm.DBFileName(), FDm.LastError()),
+                TMessageKind::mkError);
         return;
     }
     FDm.GetTemplateByTitle(last.LastTemplateTitle(), FTemplate);

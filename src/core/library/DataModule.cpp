@@ -91,8 +91,10 @@ bool TdmMain::Connect()
     try {
         FAttachment = TFbAttachment::Attach(
             FDBFileName, QString::fromLatin1(UserName), QString::fromLatin1(Password), QString::fromLatin1(RoleName));
+        FLastError.clear();
         return true;
-    } catch (const EVarnelError &) {
+    } catch (const EVarnelError &error) {
+        FLastError = error.Message();
         return false;
     }
 }
@@ -110,8 +112,9 @@ bool TdmMain::CreateDatabase()
             + QStringLiteral("PAGE_SIZE %1\r\n").arg(PageSize)
             + QStringLiteral("DEFAULT CHARACTER SET UTF8 COLLATION UNICODE_CI\r\n"));
         if (!Connect())
-            throw EVarnelError(QStringLiteral("cannot attach the new database"));
-    } catch (const EVarnelError &) {
+            throw EVarnelError(FLastError);
+    } catch (const EVarnelError &error) {
+        FLastError = error.Message();
         FPrompts.ShowMessage(QStringLiteral("Can't create database file !"), TMessageKind::mkError);
         return false;
     }

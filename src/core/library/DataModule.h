@@ -67,6 +67,8 @@ public:
     const QString &DBFileName() const { return FDBFileName; }
     void SetDBFileName(const QString &fileName) { FDBFileName = fileName; }
     bool Connected() const { return FAttachment != nullptr; }
+    // The engine's reason why the last Connect or CreateDatabase failed; empty after a success.
+    const QString &LastError() const { return FLastError; }
     bool Connect();
     void Disconnect();
     bool CreateDatabase();
@@ -238,6 +240,7 @@ private:
     std::function<QString()> FLibraryFolder;
     std::function<QDateTime()> FClock;
     QString FDBFileName;
+    QString FLastError;
     std::unique_ptr<TFbAttachment> FAttachment;
     std::unique_ptr<TFbTransaction> FTransaction;
     TQuery FQuery;

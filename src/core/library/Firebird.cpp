@@ -1,11 +1,14 @@
 #include "Firebird.h"
 
+#include "shell/PrivateFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <firebird/Interface.h>
 #include <atomic>
+#include <functional>
 #include <csignal>
 #include <mutex>
 #include <unistd.h>
@@ -59,27 +62,15 @@ QString SystemFirebirdRoot()
     return {};
 }
 
-QString PrivateFirebirdRoot()
+// Puts a file or a link in place under a temporary name and renames it over the name: whatever stood there is
+// replaced, and a process starting at the same time finds the old entry or the new one, never none.
+void ReplaceEntry(const QString &name, const std::function<bool(const QString &temporary)> &make)
 {
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty() || !QFileInfo(base).isWritable())
-        base = QDir::tempPath() + QStringLiteral("/varnel-") + QString::number(getuid());
-    return base + QStringLiteral("/varnel-firebird");
-}
-
-void WriteIfDifferent(const QString &fileName, const QByteArray &content)
-{
-    QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly) && file.readAll() == content)
-        return;
-    file.close();
-    const QString temporary = fileName + QStringLiteral(".") + QString::number(getpid());
-    QFile out(temporary);
-    if (out.open(QIODevice::WriteOnly) && out.write(content) == content.size() && out.flush()) {
-        out.close();
-        ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(fileName).constData());
-    } else {
-        out.remove();
+    const QString temporary = name + QStringLiteral(".%1").arg(getpid());
+    QFile::remove(temporary);
+    if (!make(temporary) || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(name).constData()) != 0) {
+        QFile::remove(temporary);
+        throw EVarnelError(QStringLiteral("Cannot write \"%1\" of the database engine's private folder.").arg(name));
     }
 }
 
@@ -106,25 +97,28 @@ void PrepareFirebirdEnvironment()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        const QString root = PrivateFirebirdRoot();
-        const QString lock = root + QStringLiteral("/lock");
-        QDir().mkpath(lock);
-        QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QFile::setPermissions(lock, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // The same folder for every process of the user, whatever its environment: processes with different
+        // lock tables on one library would read each other's stale pages. Every entry in it is written again at
+        // each start, so nothing in it is taken on trust.
+        const QString root = UserPrivateFolder(QStringLiteral("varnel-firebird"));
+        const QString lock = EnsurePrivateFolder(root + QStringLiteral("/lock"));
         // Each attachment keeps its own page cache in SuperClassic; the default 256 pages make every scan of a
         // library of some thousand papers a round of file reads. 32768 pages of 8 KiB hold a library of over
         // 100,000 papers with their abstracts, so a journal whose papers are spread through it is read from
         // memory. Pages are only taken as they are read; the cache's bookkeeping costs about 17 MB.
-        WriteIfDifferent(
-            root + QStringLiteral("/firebird.conf"), "ServerMode = SuperClassic\nDefaultDbCachePages = 32768\n");
+        ReplaceEntry(root + QStringLiteral("/firebird.conf"), [](const QString &temporary) {
+            QFile out(temporary);
+            const QByteArray content("ServerMode = SuperClassic\nDefaultDbCachePages = 32768\n");
+            return out.open(QIODevice::WriteOnly) && out.write(content) == content.size() && out.flush();
+        });
         const QString system = SystemFirebirdRoot();
-        if (!system.isEmpty()) {
-            for (const char *name : {"firebird.msg", "intl", "plugins", "plugins.conf"}) {
-                const QString link = root + u'/' + QLatin1String(name);
-                if (!QFileInfo(link).exists())
-                    QFile::link(system + u'/' + QLatin1String(name), link);
-            }
-        }
+        if (system.isEmpty())
+            throw EVarnelError(QStringLiteral("The Firebird 3 database engine is not installed (no "
+                                              "/usr/lib/*/firebird/3.0/plugins): install firebird3.0-server-core."));
+        for (const char *name : {"firebird.msg", "intl", "plugins", "plugins.conf"})
+            ReplaceEntry(root + u'/' + QLatin1String(name), [&](const QString &temporary) {
+                return QFile::link(system + u'/' + QLatin1String(name), temporary);
+            });
         qputenv("FIREBIRD", QFile::encodeName(root));
         qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
     });
