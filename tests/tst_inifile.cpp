@@ -22,6 +22,25 @@ private Q_SLOTS:
         QFile::remove(FileName());
     }
 
+    // A file that cannot be written (here a folder stands under its name, which even root cannot write over):
+    // an error by default; with the program's handler, the reason goes to it and the write returns.
+    void writeFailures()
+    {
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("varnel.ini"));
+        QVERIFY(QDir().mkpath(name));
+        TIniFile ini(name);
+        QVERIFY_THROWS_EXCEPTION(EVarnelError, ini.WriteString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("c")));
+        QStringList reasons;
+        TIniFile::SetWriteFailureHandler([&reasons](const QString &reason) { reasons << reason; });
+        ini.WriteString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("c"));
+        ini.DeleteKey(QStringLiteral("A"), QStringLiteral("B"));
+        TIniFile::SetWriteFailureHandler({});
+        QCOMPARE(reasons.size(), 2);
+        QVERIFY2(reasons[0].startsWith(QStringLiteral("Cannot read the settings file ") + name), qPrintable(reasons[0]));
+        QCOMPARE(ini.ReadString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("default")), QStringLiteral("default"));
+    }
+
     void missingFileReadsNothingAndIsCreatedByTheFirstWrite()
     {
         TIniFile ini(FileName());

@@ -8,6 +8,7 @@
 #include "TestRecords.h"
 #include "library/DataModule.h"
 #include "shell/Config.h"
+#include "shell/IniFile.h"
 #include "web/LocalStatus.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QPrinter>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -62,6 +64,28 @@ private Q_SLOTS:
         FGraphene = AddPaper(FCarbon, QStringLiteral("Graphene growth"), QStringLiteral("Ivanov"));
         AddPaper(FCarbon, QStringLiteral("Nanotube wear"), QStringLiteral("Petrov"));
         AddPaper(FCarbon, QStringLiteral("Graphite films"), QStringLiteral("Smith"));
+    }
+
+    // Settings that cannot be written (a folder stands under the settings file's name): the window starts, is
+    // used and closes with the settings it has, each failed write handed to the program's handler, never thrown.
+    void unwritableSettings()
+    {
+        QTemporaryDir dir;
+        TConfig config(dir.filePath(QStringLiteral("prog")), dir.filePath(QStringLiteral("data")));
+        QVERIFY(QDir().mkpath(config.IniFile().FileName()));
+        int failures = 0;
+        TIniFile::SetWriteFailureHandler([&failures](const QString &) { ++failures; });
+        const auto forget = qScopeGuard([] { TIniFile::SetWriteFailureHandler({}); });
+        try {
+            auto window = std::make_unique<TfrmMain>(config, *FDm, FPrompts);
+            window->Start(true);
+            window->show();
+            window->Commands()["NumberArabicDotActn"]->trigger();
+            window->close();
+        } catch (const EVarnelError &error) {
+            QFAIL(qPrintable(error.Message()));
+        }
+        QVERIFY(failures > 0);
     }
 
     // A first start selects nothing; the finder, the selection flows and the page rules then work on the library.

@@ -9,11 +9,13 @@
 #include "exchange/Backup.h"
 #include "library/DataModule.h"
 #include "shell/Config.h"
+#include "shell/IniFile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScopeGuard>
 
 // The desktop program's entry: one instance per user; a later start hands its argument to the running one
 // and ends. The first start shows the splash, opens the library and runs the main window.
@@ -45,9 +47,23 @@ int main(int argc, char *argv[])
     shown.start();
     QApplication::processEvents();
     try {
+        TGuiPrompts prompts;
+        // A settings file that cannot be written is told once, when the window runs (a write may come while it
+        // is made or destroyed); the program goes on with the settings it has.
+        bool told = false;
+        TIniFile::SetWriteFailureHandler([&prompts, &told](const QString &reason) {
+            if (std::exchange(told, true))
+                return;
+            QMetaObject::invokeMethod(
+                &prompts,
+                [&prompts, reason] {
+                    prompts.ShowMessage(reason + QStringLiteral("\nChanged settings are not kept."), TMessageKind::mkWarning);
+                },
+                Qt::QueuedConnection);
+        });
+        const auto forgetHandler = qScopeGuard([] { TIniFile::SetWriteFailureHandler({}); });
         TConfig config(QApplication::applicationDirPath());
         config.CreateLibraryFolder();
-        TGuiPrompts prompts;
         TdmMain dm(prompts, [&config] { return config.LibraryFolder(); });
         const TStartupRequest request = StartupRequestFor(arguments);
         const bool connected = dm.OpenLibrary(config.GetSystemFileName(TVarnelSystemFile::sfDBFileName),

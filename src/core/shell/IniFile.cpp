@@ -164,11 +164,42 @@ QByteArray TIniFile::Load() const
     return file.readAll();
 }
 
+namespace {
+
+std::function<void(const QString &)> &WriteFailureHandler()
+{
+    static std::function<void(const QString &)> handler;
+    return handler;
+}
+
+} // namespace
+
+void TIniFile::SetWriteFailureHandler(std::function<void(const QString &reason)> handler)
+{
+    WriteFailureHandler() = std::move(handler);
+}
+
+std::optional<QByteArray> TIniFile::LoadForWrite() const
+{
+    try {
+        return Load();
+    } catch (const EVarnelError &error) {
+        if (!WriteFailureHandler())
+            throw;
+        WriteFailureHandler()(error.Message());
+        return std::nullopt;
+    }
+}
+
 void TIniFile::Save(const QByteArray &content) const
 {
     QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        throw EVarnelError(QStringLiteral("Cannot write the settings file %1: %2").arg(FFileName, file.errorString()));
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
+        return;
+    const QString reason = QStringLiteral("Cannot write the settings file %1: %2").arg(FFileName, file.errorString());
+    if (!WriteFailureHandler())
+        throw EVarnelError(reason);
+    WriteFailureHandler()(reason);
 }
 
 std::optional<QString> TIniFile::Read(const QString &section, const QString &key) const
@@ -206,7 +237,10 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
         throw EVarnelError(QStringLiteral("The setting %1 of [%2] cannot hold a line break").arg(key, section));
 
     QMutexLocker lock(&FLock);
-    const QByteArray content = Load();
+    const std::optional<QByteArray> loaded = LoadForWrite();
+    if (!loaded)
+        return;
+    const QByteArray &content = *loaded;
     TParsedIni ini = SplitLines(content);
     const QByteArray &eol = ini.DefaultEnding;
 
@@ -239,7 +273,10 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
 void TIniFile::DeleteKey(const QString &section, const QString &key)
 {
     QMutexLocker lock(&FLock);
-    const QByteArray content = Load();
+    const std::optional<QByteArray> loaded = LoadForWrite();
+    if (!loaded)
+        return;
+    const QByteArray &content = *loaded;
     TParsedIni ini = SplitLines(content);
     const auto range = FindSection(ini, section);
     if (!range)
@@ -275,7 +312,10 @@ void TIniFile::ReplaceSection(const QString &section, const QList<std::pair<QStr
         if (value.contains(u'\n') || value.contains(u'\r'))
             throw EVarnelError(QStringLiteral("The setting %1 of [%2] cannot hold a line break").arg(key, section));
     QMutexLocker lock(&FLock);
-    const QByteArray content = Load();
+    const std::optional<QByteArray> loaded = LoadForWrite();
+    if (!loaded)
+        return;
+    const QByteArray &content = *loaded;
     TParsedIni ini = SplitLines(content);
     const QByteArray eol = ini.DefaultEnding;
     std::size_t at = ini.Lines.size();

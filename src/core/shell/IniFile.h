@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -28,8 +29,15 @@ public:
     QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const;
     bool ValueExists(const QString &section, const QString &key) const;
 
-    // Throws EVarnelError when the file cannot be written or the value holds a line break.
+    // Throws EVarnelError when the file cannot be written (unless a write-failure handler is set) or the value
+    // holds a line break.
     void WriteString(const QString &section, const QString &key, const QString &value);
+
+    // What the program does when a settings file cannot be written (a read-only file or folder, a full disk):
+    // with a handler, every failed write calls it with the reason and returns (the program goes on with the
+    // settings it has); without one (the default) the write raises EVarnelError. One handler for every settings
+    // file of the process.
+    static void SetWriteFailureHandler(std::function<void(const QString &reason)> handler);
 
     // Removes the key; nothing happens when it does not exist.
     void DeleteKey(const QString &section, const QString &key);
@@ -42,6 +50,8 @@ public:
 
 private:
     QByteArray Load() const;
+    // The content for a write: the file's, or nothing when it cannot be read and the handler was told.
+    std::optional<QByteArray> LoadForWrite() const;
     void Save(const QByteArray &content) const;
 
     QString FFileName;
