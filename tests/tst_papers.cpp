@@ -245,12 +245,25 @@ private Q_SLOTS:
         const TPaperRecord stored = *FDb->LoadPaper(id)[0];
         QCOMPARE(StoredPaperPath(FDb->Library, stored), newPath);
 
+        // A write that fails (a title longer than its column) moves nothing: the file stays where the row points,
+        // and the record keeps that place.
+        TPaperRecord tooLong = *FDb->LoadPaper(id)[0];
+        tooLong.Title = QString(251, u'x');
+        QCOMPARE(FDb->Dm->UpdatePaper(tooLong), 0);
+        QCOMPARE(StoredPaperPath(FDb->Library, tooLong), newPath);
+        QCOMPARE(FDb->LoadPaper(id)[0]->Title, QStringLiteral("New title"));
+        QCOMPARE(ReadTestFile(newPath), QByteArray("%PDF one"));
+        QCOMPARE(QDir(FDb->Library + QStringLiteral("Thin Solid Films/521/")).entryList(QDir::Files).size(), 1);
+
         // When the copy cannot be made the file stays where it was (here the new volume folder is a file).
         QVERIFY(WriteTestFile(FDb->Library + QStringLiteral("Thin Solid Films/522"), "blocker"));
         TPaperRecord again = stored;
         again.Volume = QStringLiteral("522");
         FDb->Dm->UpdatePaper(again);
         QCOMPARE(ReadTestFile(newPath), QByteArray("%PDF one"));
+        // ... and so does the place the row names: the file is found.
+        QCOMPARE(StoredPaperPath(FDb->Library, *FDb->LoadPaper(id)[0]), newPath);
+        QCOMPARE(FDb->LoadPaper(id)[0]->Volume, QStringLiteral("522"));
     }
 
     void renamingAJournalMovesItsFiles()

@@ -1,5 +1,7 @@
 #include "AuthorEditor.h"
 
+#include "records/LibraryRecords.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QFrame>
@@ -60,6 +62,8 @@ TfrmEditorAuthor::TfrmEditorAuthor(QWidget *parent)
     auto *form = new QFormLayout;
     FFirst = new QLineEdit;
     FLast = new QLineEdit;
+    FFirst->setMaxLength(ColumnWidth::AuthorName); // the columns' widths: a longer name would fail the write
+    FLast->setMaxLength(ColumnWidth::AuthorName);
     form->addRow(QStringLiteral("First Name"), FFirst);
     form->addRow(QStringLiteral("Last Name"), FLast);
     Fields()->addLayout(form);

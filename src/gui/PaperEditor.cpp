@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -34,9 +35,17 @@ TfrmPaper::TfrmPaper(TConfig &config, TdmMain &dm, TUserPrompts &prompts, QWidge
 {
     setObjectName(QStringLiteral("TfrmPaper"));
     setWindowTitle(QStringLiteral("New/Edit journal"));
-    const auto edit = [this](const char *name) {
+    // Each field takes what its column holds: a longer text would fail the paper's write.
+    const QHash<QString, int> widths = {{QStringLiteral("Title"), ColumnWidth::Title},
+        {QStringLiteral("SubTitle"), ColumnWidth::Title}, {QStringLiteral("Volume"), ColumnWidth::Volume},
+        {QStringLiteral("Issue"), ColumnWidth::Volume}, {QStringLiteral("PageStart"), ColumnWidth::Page},
+        {QStringLiteral("PageEnd"), ColumnWidth::Page}, {QStringLiteral("Keywords"), ColumnWidth::Link},
+        {QStringLiteral("URL"), ColumnWidth::Link}, {QStringLiteral("DOI"), ColumnWidth::Link},
+        {QStringLiteral("Year"), 6}};
+    const auto edit = [this, &widths](const char *name) {
         auto *field = new QLineEdit(this);
         field->setObjectName(QString::fromLatin1(name));
+        field->setMaxLength(widths.value(field->objectName(), 32767));
         return field;
     };
     auto *layout = new QVBoxLayout(this);

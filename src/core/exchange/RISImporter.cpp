@@ -322,8 +322,8 @@ TRISImporter::TAction TRISImporter::ParseRecord(const TCitationRecord &record, b
         if (paper.SubTitle == paper.Title)
             paper.SubTitle.clear();
     }
-    paper.Title = Fit(paper.Title, 250);
-    paper.SubTitle = Fit(paper.SubTitle, 250);
+    paper.Title = Fit(paper.Title, ColumnWidth::Title);
+    paper.SubTitle = Fit(paper.SubTitle, ColumnWidth::Title);
 
     // Authors; a book of editors only is filed under its editors.
     for (const TCitationField &field : record.Fields) {
@@ -336,8 +336,8 @@ TRISImporter::TAction TRISImporter::ParseRecord(const TCitationRecord &record, b
         for (const QString &editor : fields.All(Tags({"ED", "A2", "%E"})))
             paper.AuthorList << ParseAuthorNames(editor, false);
     for (TAuthorRecord &author : paper.AuthorList) {
-        author.First = Fit(author.First, 30);
-        author.Last = Fit(author.Last, 30);
+        author.First = Fit(author.First, ColumnWidth::AuthorName);
+        author.Last = Fit(author.Last, ColumnWidth::AuthorName);
     }
 
     QString doi = fields.First(Tags({"DO", "%R"}));
@@ -351,7 +351,7 @@ TRISImporter::TAction TRISImporter::ParseRecord(const TCitationRecord &record, b
     doi = CleanDoi(doi);
     if (doi.isEmpty())
         doi = DoiFromLinks(fields);
-    paper.DOI = Fit(doi, 500);
+    paper.DOI = Fit(doi, ColumnWidth::Link);
 
     QString yearText;
     for (const QString &value : fields.All(Tags({"PY", "Y1", "DA", "%D", "%8", "DEP"})))
@@ -374,7 +374,7 @@ TRISImporter::TAction TRISImporter::ParseRecord(const TCitationRecord &record, b
             paper.Title = QStringLiteral("Untitled (%1, %2)").arg(paper.AuthorList.front().Last).arg(paper.Year);
         else
             throw EVarnelError(QStringLiteral("The record has no title, DOI, or authors and year"));
-        paper.Title = Fit(paper.Title, 250);
+        paper.Title = Fit(paper.Title, ColumnWidth::Title);
         titleMade = true;
     }
 
@@ -383,9 +383,9 @@ TRISImporter::TAction TRISImporter::ParseRecord(const TCitationRecord &record, b
     if (paper.PType == u'C' && journal->Title.isEmpty())
         journal->Title = fields.First(Tags({"T2", "BT", "%B"})); // a book without its publisher
     if (!rule.Abbreviation.isEmpty())
-        journal->Abbrv = Fit(fields.First(rule.Abbreviation), 80);
+        journal->Abbrv = Fit(fields.First(rule.Abbreviation), ColumnWidth::JournalAbbrv);
     if (!rule.City.isEmpty())
-        journal->City = Fit(fields.First(rule.City), 250);
+        journal->City = Fit(fields.First(rule.City), ColumnWidth::City);
     if (paper.PType == u'J') {
         // A journal known only by its abbreviation is filed under it; one known by neither is an unknown source.
         if (journal->Title.isEmpty())
@@ -395,12 +395,12 @@ TRISImporter::TAction TRISImporter::ParseRecord(const TCitationRecord &record, b
     }
     if (journal->Title.trimmed().isEmpty())
         journal->Title = UnknownSource;
-    journal->Title = Fit(journal->Title.trimmed(), 150);
+    journal->Title = Fit(journal->Title.trimmed(), ColumnWidth::JournalTitle);
     ResolveContainer(paper, *journal);
     JID = paper.JID;
 
     // The other fields.
-    paper.Keywords = FitWords(fields.All(Tags({"KW", "%K"})).join(u' '), 500);
+    paper.Keywords = FitWords(fields.All(Tags({"KW", "%K"})).join(u' '), ColumnWidth::Link);
     QString firstPage = fields.First(Tags({"SP", "%P"}));
     static const QRegularExpression dash(QStringLiteral("[-\\x{2010}-\\x{2015}]"));
     const qsizetype split = firstPage.indexOf(dash);
@@ -414,12 +414,12 @@ TRISImporter::TAction TRISImporter::ParseRecord(const TCitationRecord &record, b
         firstPage.clear(); // "SP  - No", "EP  - Specified": a database's way of giving no pages
         paper.PE.clear();
     }
-    paper.PS = Fit(firstPage.isEmpty() ? QStringLiteral("0") : firstPage, 15);
-    paper.PE = Fit(paper.PE, 15);
-    paper.Volume = Fit(fields.First(Tags({"VL", "VO", "%V"})), 20);
-    paper.Issue = Fit(fields.First(Tags({"IS", "%N"})), 20);
+    paper.PS = Fit(firstPage.isEmpty() ? QStringLiteral("0") : firstPage, ColumnWidth::Page);
+    paper.PE = Fit(paper.PE, ColumnWidth::Page);
+    paper.Volume = Fit(fields.First(Tags({"VL", "VO", "%V"})), ColumnWidth::Volume);
+    paper.Issue = Fit(fields.First(Tags({"IS", "%N"})), ColumnWidth::Volume);
     paper.Abst = fields.Earliest(Tags({"AB", "N2", "%X"}));
-    paper.URL = Fit(ReadUrl(fields), 500);
+    paper.URL = Fit(ReadUrl(fields), ColumnWidth::Link);
     // In database exports AD is often the authors' address: a value that is no date counts as no date.
     const QDate added = ReadDateAdded(fields.First(Tags({"AD"})));
     if (added.isValid())

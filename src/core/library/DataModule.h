@@ -216,7 +216,6 @@ private:
     QString OpenText(const QString &sql, const TFbParams &params = {});
     bool InGroup(int gid, int pid);
     void RunWrites(const std::function<void()> &writes);
-    void MovePaperFile(const QString &oldPath, const QString &newPath);
     int StorePaper(TPaperRecord &paper, bool matchExisting, TPaperPlace place);
     // Sets the paper's Folder, FileName and Ext for where its file belongs (see TPaperPlace) and returns where its
     // file is now (empty when it had no stored place).

@@ -291,19 +291,6 @@ void TdmMain::LoadAuthorsAndJournals(TPapers &list)
     FQuery.Close();
 }
 
-void TdmMain::MovePaperFile(const QString &oldPath, const QString &newPath)
-{
-    if (oldPath.isEmpty() || oldPath == newPath || !QFileInfo(oldPath).isFile())
-        return;
-    ForceFolder(QString(), QFileInfo(newPath).absolutePath());
-    if (!ReplaceFileWithCopy(oldPath, newPath).isEmpty())
-        return; // the old file stays where it was
-    if (!QFile::remove(oldPath)) {
-        QThread::msleep(100);
-        QFile::remove(oldPath);
-    }
-}
-
 namespace {
 
 // The columns every write of a paper stores after its ID and JID, and their values in that order. The keys are
@@ -431,6 +418,9 @@ int TdmMain::StorePaper(TPaperRecord &paper, bool matchExisting, TPaperPlace pla
     const QString library = FLibraryFolder();
     const bool isNew = paper.ID == 0;
     bool matched = false;
+    QString copied; // the file's copy at its new place, while the write is not committed
+    QString oldPath;
+    const TPaperRecord before = paper;
     try {
         TWriteScope scope(*this);
         if (isNew && matchExisting && !paper.Title.trimmed().isEmpty()) {
@@ -453,12 +443,27 @@ int TdmMain::StorePaper(TPaperRecord &paper, bool matchExisting, TPaperPlace pla
                 paper.Local = paper.Local || found.Value(0, 4).toInt() == 1;
             }
         }
-        const QString oldPath = PlacePaper(library, paper, place);
+        TPaperRecord oldPlace;
+        oldPlace.Folder = paper.Folder;
+        oldPlace.FileName = paper.FileName;
+        oldPlace.Ext = paper.Ext;
+        oldPath = PlacePaper(library, paper, place);
         const QString newPath = StoredPaperPath(library, paper);
+        // The file is copied to its new place while the row is written, and its old copy removed only once the
+        // row is committed: a write that fails leaves the file where the row still points.
+        copied.clear();
         if (!oldPath.isEmpty() && oldPath != newPath && QFileInfo(oldPath).isFile()) {
-            MovePaperFile(oldPath, newPath);
+            ForceFolder(QString(), QFileInfo(newPath).absolutePath());
+            if (ReplaceFileWithCopy(oldPath, newPath).isEmpty()) {
+                copied = newPath;
+            } else {
+                // The file cannot go to its new place: the paper keeps the place its file has.
+                paper.Folder = oldPlace.Folder;
+                paper.FileName = oldPlace.FileName;
+                paper.Ext = oldPlace.Ext.isEmpty() ? paper.Ext : oldPlace.Ext;
+            }
             if (matched)
-                paper.Local = QFileInfo(newPath).isFile();
+                paper.Local = QFileInfo(copied.isEmpty() ? oldPath : newPath).isFile();
         }
 
         if (paper.ID == 0) {
@@ -492,10 +497,16 @@ int TdmMain::StorePaper(TPaperRecord &paper, bool matchExisting, TPaperPlace pla
         }
         scope.Commit();
     } catch (const EVarnelError &) {
-        // Rolled back by the scope and not reported. A new paper's row is gone with it, so it keeps no ID.
-        if (isNew)
-            paper.ID = 0;
+        // Rolled back by the scope and not reported: the paper is as it was (a new one keeps no ID), its file where
+        // the row points.
+        if (!copied.isEmpty())
+            QFile::remove(copied);
+        paper = before;
         return 0;
+    }
+    if (!copied.isEmpty() && !QFile::remove(oldPath)) {
+        QThread::msleep(100);
+        QFile::remove(oldPath);
     }
     return isNew ? paper.ID : 0;
 }

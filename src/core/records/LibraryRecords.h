@@ -11,6 +11,18 @@
 // The plain records in which library data travel between the data module, the views, the formatter and
 // the importers. Every member starts zero-filled (0, empty, null), as a loading operation expects.
 
+// The widths of the library's text columns (characters): editors take no more, importers cut longer values.
+namespace ColumnWidth {
+inline constexpr int Title = 250; // and SubTitle
+inline constexpr int Volume = 20; // and Issue
+inline constexpr int Page = 15; // PS, PE
+inline constexpr int Link = 500; // URL, DOI, Keywords
+inline constexpr int AuthorName = 30; // First, Last
+inline constexpr int JournalTitle = 150;
+inline constexpr int JournalAbbrv = 80;
+inline constexpr int City = 250;
+} // namespace ColumnWidth
+
 struct TJournalRecord
 {
     int ID = 0; // -1 marks a record still to be inserted
