@@ -563,6 +563,22 @@ private Q_SLOTS:
         QVERIFY(ReadTestFile(existing).startsWith("PK"));
     }
 
+    // What a backup stopped half-way left beside its archive (its own part, the archive library's temporary
+    // file, an older version's part) goes at the next backup into that folder; a part of a running backup stays.
+    void leftoversOfStoppedBackupsGo()
+    {
+        QTemporaryDir dir;
+        const QStringList left = {QStringLiteral("library.vbk.4194304.part"), QStringLiteral("other.vbk.4194304.part.aB3dE9"),
+            QStringLiteral("library.vbk.part"), QStringLiteral("library.vbk.part.Xy12Zq")};
+        const QString running = QStringLiteral("nightly.vbk.%1.part").arg(QCoreApplication::applicationPid());
+        for (const QString &name : left + QStringList {running, QStringLiteral("download.part")})
+            QVERIFY(WriteTestFile(dir.filePath(name), "PK"));
+        BackupLibrary(*FDb->Dm, dir.filePath(QStringLiteral("library.vbk")));
+        QStringList after = QDir(dir.path()).entryList(QDir::Files);
+        after.sort();
+        QCOMPARE(after, (QStringList {QStringLiteral("download.part"), QStringLiteral("library.vbk"), running}));
+    }
+
     void emptyDatabase()
     {
         FillLibrary();

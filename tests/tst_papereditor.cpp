@@ -62,6 +62,19 @@ private Q_SLOTS:
         QTest::newRow("year not a number") << QStringLiteral("Friction") << QStringLiteral("2012a") << true << false;
     }
 
+    // The fields take what the library's columns hold, no more: a title typed longer is cut as it is typed.
+    void fieldsTakeTheirColumnsWidths()
+    {
+        TfrmPaper editor(*FConfig, *FDm, FPrompts);
+        editor.SetValues(TPaperRecord {});
+        QLineEdit *title = editor.Field(QStringLiteral("Title"));
+        QTest::keyClicks(title, QString(260, u'x'));
+        QCOMPARE(title->text().size(), ColumnWidth::Title);
+        QCOMPARE(editor.Field(QStringLiteral("Volume"))->maxLength(), ColumnWidth::Volume);
+        QCOMPARE(editor.Field(QStringLiteral("PageEnd"))->maxLength(), ColumnWidth::Page);
+        QCOMPARE(editor.Field(QStringLiteral("DOI"))->maxLength(), ColumnWidth::Link);
+    }
+
     void requiredFields()
     {
         QFETCH(QString, title);

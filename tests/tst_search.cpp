@@ -176,6 +176,22 @@ private Q_SLOTS:
         fields.Year = QStringLiteral("= = 3");
         QVERIFY_THROWS_EXCEPTION(EVarnelError, found(fields));
         QVERIFY(db.Prompts.Shown.isEmpty());
+
+        // A search only reads: a condition that would move a generator (and so make the next papers' IDs clash)
+        // is refused before it runs, one that would write is refused by the engine; a searched word may still
+        // read "gen_id".
+        const int generator = db.Scalar(QStringLiteral("SELECT GEN_ID(GEN_PAPERS_ID, 0) FROM RDB$DATABASE"));
+        for (const char *year : {"= 2010 OR 0<GEN_ID(GEN_PAPERS_ID,-100)", "= 2010 OR 0 <(NEXT VALUE FOR GEN_PAPERS_ID)",
+                 "= 2010 OR RDB$SET_CONTEXT('USER_SESSION', 'x', 1) = 1"}) {
+            fields = {};
+            fields.Year = QString::fromLatin1(year);
+            QVERIFY_THROWS_EXCEPTION(EVarnelError, found(fields));
+        }
+        QCOMPARE(db.Scalar(QStringLiteral("SELECT GEN_ID(GEN_PAPERS_ID, 0) FROM RDB$DATABASE")), generator);
+        fields = {};
+        fields.Keyword = QStringLiteral("gen_id");
+        QCOMPARE(found(fields), QList<int>{});
+        QVERIFY(db.AddPaper(carbon, QStringLiteral("Written after the searches")) > 0);
     }
 };
 

@@ -230,6 +230,12 @@ private:
 
 namespace {
 
+// Whether the process that left a file behind is gone (its file may then go too).
+bool ProcessIsGone(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
 // A paper's place relative to the library folder: "Wear/12/NAME.pdf".
 QString RelativePlace(const TPaperRecord &paper)
 {
@@ -247,11 +253,9 @@ public:
     {
         // What a restore that was stopped left behind (its process is gone) goes now.
         const QStringList left = QDir(FLibrary).entryList({QStringLiteral(".restoring-*")}, QDir::Dirs | QDir::Hidden);
-        for (const QString &folder : left) {
-            const pid_t owner = pid_t(folder.mid(11).toLongLong());
-            if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH)
+        for (const QString &folder : left)
+            if (ProcessIsGone(folder.mid(11).toLongLong()))
                 QDir(FLibrary + folder).removeRecursively();
-        }
     }
     ~TStagedFiles() { QDir(FFolder).removeRecursively(); }
     Q_DISABLE_COPY_MOVE(TStagedFiles)
@@ -290,11 +294,30 @@ private:
 
 } // namespace
 
+namespace {
+
+// What backups stopped half-way left in the folder ("NAME.vbk.<pid>.part", and the archive library's own
+// "….part.XXXXXX" beside it, of processes that are gone; an older version's "NAME.part") goes.
+void RemoveLeftovers(const QString &fileName)
+{
+    const QFileInfo target(fileName);
+    static const QRegularExpression left(QStringLiteral("^.+\\.(\\d+)\\.part(?:\\.[A-Za-z0-9]{6})?$"));
+    const QDir folder = target.absoluteDir();
+    for (const QString &name : folder.entryList({QStringLiteral("*.part"), QStringLiteral("*.part.??????")}, QDir::Files)) {
+        const QRegularExpressionMatch match = left.match(name);
+        if ((match.hasMatch() && ProcessIsGone(match.captured(1).toLongLong()))
+            || name.startsWith(target.fileName() + QStringLiteral(".part")))
+            QFile::remove(folder.filePath(name));
+    }
+}
+
+} // namespace
+
 void BackupLibrary(
     TdmMain &dm, const QString &fileName, const TProgress &progress, bool withFiles, const QString &libraryFolder)
 {
-    const QString partial = fileName + QStringLiteral(".part");
-    QFile::remove(partial);
+    RemoveLeftovers(fileName);
+    const QString partial = fileName + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
     {
         TZipWriter archive(partial);
         archive.Add(TemplatesEntry, StyleListText(dm));

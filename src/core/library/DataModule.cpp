@@ -447,5 +447,12 @@ void TdmMain::Search(const QString &id, const QString &author, const QString &jo
     FQuery.Close();
     const QString statement = BuildSearchStatement(
         {id, author, journal, title, year, vol, issue, page, keyword, abs, dateText, dateIndex}, FClock());
-    FQuery.Assign(RawQuery(statement));
+    if (const QString fault = ReadOnlyStatementFault(statement); !fault.isEmpty())
+        throw EVarnelError(fault);
+    // A read-only transaction of its own, whatever else is under way: no condition can write.
+    if (!FAttachment)
+        throw EFbError(QStringLiteral("The library database is not connected"));
+    auto readOnly = FAttachment->StartTransaction(TFbTransaction::TMode::tmReadOnly);
+    FQuery.Assign(readOnly->Query(FAttachment->Handle(), statement, std::size_t(-1)));
+    readOnly->Commit();
 }

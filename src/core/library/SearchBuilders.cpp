@@ -3,6 +3,7 @@
 #include "SqlText.h"
 #include "shell/TextUtils.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 QString MakeCondition(const QString &text, bool wildcards)
@@ -117,4 +118,23 @@ QString BuildSearchStatement(const TSearchFields &fields, const QDateTime &now)
     else if (!where.isEmpty())
         lines << QStringLiteral("SELECT * FROM Papers WHERE ") + where;
     return lines.join(QStringLiteral("\r\n"));
+}
+
+QString ReadOnlyStatementFault(const QString &sql)
+{
+    // The statement without its quoted texts (where "gen_id" may stand as a searched word).
+    QString code;
+    bool quoted = false;
+    for (const QChar c : sql) {
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted)
+            code += c;
+    }
+    static const QRegularExpression writing(QStringLiteral("\\b(GEN_ID|NEXT\\s+VALUE\\s+FOR|RDB\\$SET_CONTEXT)\\b|;"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = writing.match(code);
+    if (!match.hasMatch())
+        return {};
+    return QStringLiteral("A search condition only compares values: \"%1\" is not allowed in it.").arg(match.captured(0));
 }

@@ -27,4 +27,9 @@ struct TSearchFields
 // The whole statement, as lines joined by CR LF; empty when no field and no date is given.
 QString BuildSearchStatement(const TSearchFields &fields, const QDateTime &now);
 
+// Conditions are typed as SQL, and a search only reads: outside its quoted texts a statement may not hold what
+// changes the library even in a read-only transaction (generators: GEN_ID, NEXT VALUE FOR; RDB$SET_CONTEXT) nor a
+// second statement. The reason when it does, else empty.
+QString ReadOnlyStatementFault(const QString &sql);
+
 Q_DECLARE_METATYPE(TSearchFields)
