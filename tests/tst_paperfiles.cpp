@@ -107,6 +107,24 @@ private Q_SLOTS:
         QCOMPARE(PaperFolder(MakePaper(type, journal, volume, QStringLiteral("T"))), folder);
     }
 
+    // A journal title longer than a file name may be (130 Cyrillic letters are 260 bytes) still gives a folder
+    // that can be made, and two such titles differing at their end give two folders.
+    void longJournalTitles()
+    {
+        const QString first = QString(129, QChar(0x0416)) + u'A', second = QString(129, QChar(0x0416)) + u'B';
+        const QString a = JournalFolderName(first), b = JournalFolderName(second);
+        QVERIFY(a != b);
+        QVERIFY2(a.toUtf8().size() <= 255, qPrintable(QString::number(a.toUtf8().size())));
+        QTemporaryDir dir;
+        TPaperRecord paper = MakePaper(u'J', first, QStringLiteral("7"), QStringLiteral("Title"));
+        const QString file = dir.filePath(QStringLiteral("in.pdf"));
+        QVERIFY(WriteTestFile(file, "%PDF"));
+        QVERIFY(MoveIntoLibrary(dir.filePath(QStringLiteral("Library")), paper, file));
+        QCOMPARE(paper.Folder, a + QStringLiteral("/7/"));
+        QCOMPARE(ReadTestFile(StoredPaperPath(dir.filePath(QStringLiteral("Library")), paper)), QByteArray("%PDF"));
+        QCOMPARE(JournalFolderName(QStringLiteral("Wear")), QStringLiteral("Wear")); // a short title stays as it is
+    }
+
     void paperFullPathAssignsThePlace()
     {
         TPaperRecord paper = MakePaper(u'J', QStringLiteral("Thin Solid Films"), QStringLiteral("520"), QStringLiteral("Carbon films"));

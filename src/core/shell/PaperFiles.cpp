@@ -20,13 +20,41 @@ QString SanitizeFileName(const QString &text)
 
 namespace {
 
-// A folder name of dots alone would climb out of the library folder (".."), or name the folder itself (".").
+// Bytes a file name may take on the file systems the library lives on, the extension included.
+constexpr qsizetype MaxFileNameBytes = 255;
+
+// A name that fits MaxFileNameBytes with reserved bytes to spare; a longer one is cut at a character and given the
+// first 8 digits of the whole name's digest, so two long names never become one.
+QString FitName(const QString &name, qsizetype reserved)
+{
+    if (name.toUtf8().size() + reserved <= MaxFileNameBytes)
+        return name;
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5).toHex().left(8).toUpper());
+    const qsizetype room = MaxFileNameBytes - reserved - digest.size() - 1;
+    QString cut;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        // A surrogate pair is taken whole: half a character is no text.
+        const qsizetype length = name[i].isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
+        const qsizetype size = name.mid(i, length).toUtf8().size();
+        if (bytes + size > room)
+            break;
+        cut += name.mid(i, length);
+        bytes += size;
+        i += length - 1;
+    }
+    return cut.trimmed() + u' ' + digest;
+}
+
+// A folder name of dots alone would climb out of the library folder (".."), or name the folder itself (".");
+// one longer than a file system takes (a journal's title of 130 Cyrillic letters) could never be made.
 QString FolderComponent(const QString &text)
 {
     QString name = SanitizeFileName(text);
     if (!name.isEmpty() && name.count(u'.') == name.size())
         name.fill(u'_');
-    return name;
+    return FitName(name, 0);
 }
 
 } // namespace
@@ -92,36 +120,8 @@ QString StoredPaperPath(const QString &libraryFolder, const TPaperRecord &paper)
     return JoinPath(JoinPath(libraryFolder, folder), paper.FileName + paper.Ext);
 }
 
-namespace {
-
-// Bytes a file name may take on the file systems the library lives on, the extension included.
-constexpr qsizetype MaxFileNameBytes = 255;
 // Room kept for the longest extension an export adds (".ris", ".pdf", ".djvu").
-constexpr qsizetype ExtensionBytes = 10;
-
-QString FitFileName(const QString &name)
-{
-    if (name.toUtf8().size() + ExtensionBytes <= MaxFileNameBytes)
-        return name;
-    const QString digest = QString::fromLatin1(
-        QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5).toHex().left(8).toUpper());
-    const qsizetype room = MaxFileNameBytes - ExtensionBytes - digest.size() - 1;
-    QString cut;
-    qsizetype bytes = 0;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        // A surrogate pair is taken whole: half a character is no text.
-        const qsizetype length = name[i].isHighSurrogate() && i + 1 < name.size() ? 2 : 1;
-        const qsizetype size = name.mid(i, length).toUtf8().size();
-        if (bytes + size > room)
-            break;
-        cut += name.mid(i, length);
-        bytes += size;
-        i += length - 1;
-    }
-    return cut.trimmed() + u' ' + digest;
-}
-
-} // namespace
+constexpr qsizetype ExportExtensionBytes = 10;
 
 QString MakeExportFileName(const TPaperRecord &paper)
 {
@@ -130,11 +130,13 @@ QString MakeExportFileName(const TPaperRecord &paper)
     const QString year = QString::number(paper.Year);
     if (paper.PType == u'J') {
         const QString abbreviation = paper.Journal ? paper.Journal->CitedAbbrv() : QString();
-        return FitFileName(SanitizeFileName(
-            author + QStringLiteral(", ") + abbreviation + QStringLiteral(" (") + paper.Volume + u'-' + year + u')'));
+        return FitName(SanitizeFileName(
+            author + QStringLiteral(", ") + abbreviation + QStringLiteral(" (") + paper.Volume + u'-' + year + u')'),
+            ExportExtensionBytes);
     }
-    return FitFileName(
-        SanitizeFileName(author + QStringLiteral(", ") + paper.Title + QStringLiteral(" (") + year + u')'));
+    return FitName(
+        SanitizeFileName(author + QStringLiteral(", ") + paper.Title + QStringLiteral(" (") + year + u')'),
+        ExportExtensionBytes);
 }
 
 bool CopyPaperFileTo(
