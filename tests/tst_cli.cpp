@@ -48,11 +48,14 @@ class TestCli : public QObject
     QString Path(const QString &name) const { return FDir->filePath(name); }
 
     // The built tool on a library of its own in the test's folder.
-    TRun Tool(const QStringList &arguments, const QByteArray &input = {})
+    TRun Tool(const QStringList &arguments, const QByteArray &input = {}, const QString &dataFolder = QString(),
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
         QProcess process;
+        process.setProcessEnvironment(environment);
         process.start(QStringLiteral(VARNEL_CLI_BINARY),
-            QStringList {QStringLiteral("--data-dir"), Path(QStringLiteral("data"))} + arguments);
+            QStringList {QStringLiteral("--data-dir"), dataFolder.isEmpty() ? Path(QStringLiteral("data")) : dataFolder}
+                + arguments);
         process.write(input);
         process.closeWriteChannel();
         // Waiting in an event loop: a loopback server of the test may have to answer the tool.
@@ -297,6 +300,23 @@ private Q_SLOTS:
         process.terminate();
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    }
+
+    // Under a locale without a character set (cron's "C"), a library whose path goes beyond ASCII is made, opened
+    // and written all the same.
+    void libraryPathBeyondAsciiUnderTheCLocale()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+        const QString data = Path(QStringLiteral("Библиотека 文献"));
+        TRun run = Tool({QStringLiteral("init")}, {}, data, environment);
+        QVERIFY2(run.Code == 0, qPrintable(run.Err));
+        const QString file = Copy(QStringLiteral("jabref-pubmed-ris-export.ris"), QStringLiteral("in/статья.ris"));
+        run = Tool({QStringLiteral("import"), file}, {}, data, environment);
+        QVERIFY2(run.Code == 0, qPrintable(run.Err));
+        QVERIFY(run.Out.startsWith(QStringLiteral("Imported: 1\n")));
+        QCOMPARE(Tool({QStringLiteral("stats")}, {}, data, environment).Out, QStringLiteral("Journals: 3\nPapers: 1\n"));
     }
 
     // A MEDLINE file (.nbib) is read by its content; a skipped record is named on stderr.

@@ -105,14 +105,13 @@ bool TdmMain::CreateDatabase()
     try {
         if (!IsServerName(FDBFileName))
             ForceFolder(QString(), QFileInfo(FDBFileName).absolutePath());
-        // Paper titles and every other text compare without letter case (UNICODE_CI). 8 KiB pages: with 4 KiB
-        // the index on a 250-character UNICODE_CI title exceeds the engine's key size.
-        TFbAttachment::ExecuteCreateDatabase(QStringLiteral("CREATE DATABASE ") + QuotedStr(FDBFileName)
-            + QStringLiteral(" ") + QStringLiteral("USER 'SYSDBA'\r\n") + QStringLiteral("PASSWORD 'pinegrove'\r\n")
-            + QStringLiteral("PAGE_SIZE %1\r\n").arg(PageSize)
-            + QStringLiteral("DEFAULT CHARACTER SET UTF8 COLLATION UNICODE_CI\r\n"));
+        // 8 KiB pages: with 4 KiB the index on a 250-character UNICODE_CI title exceeds the engine's key size.
+        TFbAttachment::CreateDatabase(FDBFileName, QString::fromLatin1(UserName), QString::fromLatin1(Password),
+            PageSize, QStringLiteral("UTF8"));
         if (!Connect())
             throw EVarnelError(FLastError);
+        // Paper titles and every other text compare without letter case (UNICODE_CI), before any table is made.
+        ExecTransaction(QStringLiteral("ALTER CHARACTER SET UTF8 SET DEFAULT COLLATION UNICODE_CI"));
     } catch (const EVarnelError &error) {
         FLastError = error.Message();
         FPrompts.ShowMessage(QStringLiteral("Can't create database file !"), TMessageKind::mkError);

@@ -8,6 +8,8 @@
 
 #include <firebird/Interface.h>
 #include <atomic>
+#include <clocale>
+#include <langinfo.h>
 #include <functional>
 #include <csignal>
 #include <mutex>
@@ -119,6 +121,12 @@ void PrepareFirebirdEnvironment()
             ReplaceEntry(root + u'/' + QLatin1String(name), [&](const QString &temporary) {
                 return QFile::link(system + u'/' + QLatin1String(name), temporary);
             });
+        // File names go to the engine in UTF-8, and the engine turns them into the process's character set: under
+        // a locale without one (a cron job's "C") no name beyond ASCII could be opened. The program's text is
+        // UTF-8 throughout, so its character handling is too.
+        if (QByteArray(nl_langinfo(CODESET)).toUpper().replace('-', "") != "UTF8")
+            if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
+                std::setlocale(LC_CTYPE, "en_US.UTF-8");
         qputenv("FIREBIRD", QFile::encodeName(root));
         qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
     });
@@ -550,19 +558,22 @@ TFbAttachment::~TFbAttachment()
     }
 }
 
-std::unique_ptr<TFbAttachment> TFbAttachment::Attach(
-    const QString &databaseName, const QString &user, const QString &password, const QString &role)
+namespace {
+
+// A parameter block of an attachment or creation. File names and texts are given in UTF-8 and said to be, so the
+// engine does not read them in the process's character set (a cron job's "C" locale has none for "Библиотека").
+IAttachment *AttachOrCreate(const QString &databaseName, bool create, const std::function<void(ThrowStatusWrapper *, IXpbBuilder *)> &fill)
 {
-    const QByteArray name = QFile::encodeName(databaseName);
+    const QByteArray name = databaseName.toUtf8();
     IAttachment *attachment = Guarded([&](ThrowStatusWrapper *status) {
         IXpbBuilder *dpb = Master()->getUtilInterface()->getXpbBuilder(status, IXpbBuilder::DPB, nullptr, 0);
         try {
-            dpb->insertString(status, isc_dpb_user_name, user.toUtf8().constData());
-            dpb->insertString(status, isc_dpb_password, password.toUtf8().constData());
-            dpb->insertString(status, isc_dpb_lc_ctype, "UTF8");
-            dpb->insertString(status, isc_dpb_sql_role_name, role.toUtf8().constData());
-            IAttachment *result = Master()->getDispatcher()->attachDatabase(
-                status, name.constData(), dpb->getBufferLength(status), dpb->getBuffer(status));
+            dpb->insertTag(status, isc_dpb_utf8_filename);
+            fill(status, dpb);
+            IProvider *provider = Master()->getDispatcher();
+            IAttachment *result = create
+                ? provider->createDatabase(status, name.constData(), dpb->getBufferLength(status), dpb->getBuffer(status))
+                : provider->attachDatabase(status, name.constData(), dpb->getBufferLength(status), dpb->getBuffer(status));
             dpb->dispose();
             return result;
         } catch (...) {
@@ -571,18 +582,34 @@ std::unique_ptr<TFbAttachment> TFbAttachment::Attach(
         }
     });
     RestoreTerminationSignals();
+    return attachment;
+}
+
+} // namespace
+
+std::unique_ptr<TFbAttachment> TFbAttachment::Attach(
+    const QString &databaseName, const QString &user, const QString &password, const QString &role)
+{
+    IAttachment *attachment = AttachOrCreate(databaseName, false, [&](ThrowStatusWrapper *status, IXpbBuilder *dpb) {
+        dpb->insertString(status, isc_dpb_user_name, user.toUtf8().constData());
+        dpb->insertString(status, isc_dpb_password, password.toUtf8().constData());
+        dpb->insertString(status, isc_dpb_lc_ctype, "UTF8");
+        dpb->insertString(status, isc_dpb_sql_role_name, role.toUtf8().constData());
+    });
     return std::unique_ptr<TFbAttachment>(new TFbAttachment(attachment));
 }
 
-void TFbAttachment::ExecuteCreateDatabase(const QString &statement)
+void TFbAttachment::CreateDatabase(
+    const QString &databaseName, const QString &user, const QString &password, int pageSize, const QString &characterSet)
 {
-    const QByteArray text = statement.toUtf8();
-    IAttachment *attachment = Guarded([&](ThrowStatusWrapper *status) {
-        FB_BOOLEAN isCreate = FB_FALSE;
-        return Master()->getUtilInterface()->executeCreateDatabase(
-            status, unsigned(text.size()), text.constData(), SQL_DIALECT_V6, &isCreate);
+    IAttachment *attachment = AttachOrCreate(databaseName, true, [&](ThrowStatusWrapper *status, IXpbBuilder *dpb) {
+        dpb->insertString(status, isc_dpb_user_name, user.toUtf8().constData());
+        dpb->insertString(status, isc_dpb_password, password.toUtf8().constData());
+        dpb->insertString(status, isc_dpb_lc_ctype, "UTF8");
+        dpb->insertInt(status, isc_dpb_page_size, pageSize);
+        dpb->insertInt(status, isc_dpb_sql_dialect, SQL_DIALECT_V6);
+        dpb->insertString(status, isc_dpb_set_db_charset, characterSet.toUtf8().constData());
     });
-    RestoreTerminationSignals();
     TFbAttachment closer(attachment); // detached at once: the library is attached again with its own settings
 }
 

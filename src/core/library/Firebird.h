@@ -123,8 +123,9 @@ public:
     // Attaches to a database file, or to "host:/path" on a Firebird server, as SYSDBA with UTF8 text.
     static std::unique_ptr<TFbAttachment> Attach(
         const QString &databaseName, const QString &user, const QString &password, const QString &role);
-    // Runs a CREATE DATABASE statement; the returned attachment is detached again by the caller.
-    static void ExecuteCreateDatabase(const QString &statement);
+    // Creates a database file (SQL dialect 3) with the page size and default character set given, and detaches.
+    static void CreateDatabase(const QString &databaseName, const QString &user, const QString &password,
+        int pageSize, const QString &characterSet);
 
     ~TFbAttachment();
     Q_DISABLE_COPY_MOVE(TFbAttachment)
