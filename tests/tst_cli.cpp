@@ -3,6 +3,10 @@
 #include "TerminalPrompts.h"
 #include "TestFiles.h"
 #include "VarnelVersion.h"
+#include "DatabaseFixture.h"
+#include "exchange/Backup.h"
+#include "exchange/RISImporter.h"
+#include "exchange/TextFiles.h"
 #include "library/SearchBuilders.h"
 
 #include <QEventLoop>
@@ -13,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -48,11 +55,22 @@ class TestCli : public QObject
     QString Path(const QString &name) const { return FDir->filePath(name); }
 
     // The built tool on a library of its own in the test's folder.
+    qint64 FFileSizeLimit = 0; // bytes any file of the tool run by Tool may grow to; 0: no limit
+
     TRun Tool(const QStringList &arguments, const QByteArray &input = {}, const QString &dataFolder = QString(),
         const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
         QProcess process;
         process.setProcessEnvironment(environment);
+        if (FFileSizeLimit > 0) {
+            // A disk that fills up: no file of the tool may grow past the limit (and the write fails, not the tool).
+            const rlim_t limit = rlim_t(FFileSizeLimit);
+            process.setChildProcessModifier([limit] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit size {limit, limit};
+                setrlimit(RLIMIT_FSIZE, &size);
+            });
+        }
         process.start(QStringLiteral(VARNEL_CLI_BINARY),
             QStringList {QStringLiteral("--data-dir"), dataFolder.isEmpty() ? Path(QStringLiteral("data")) : dataFolder}
                 + arguments);
@@ -343,6 +361,115 @@ private Q_SLOTS:
         QCOMPARE(run.Code, 0);
         QCOMPARE(run.Out, QStringLiteral("Imported: 1\nAdded: 1\nUpdated: 0\nMerged: 0\nSkipped: 1\n"));
         QVERIFY2(run.Err.contains(QStringLiteral("Record 1 (line 1): The record has no title")), qPrintable(run.Err));
+    }
+
+    // The library is replaced only when nobody else has it open: a restore or an emptying while another run of
+    // the tool (here one reading its input) has it open is refused, and goes through once it has ended.
+    void replacingWhileAnotherProgramHasTheLibraryOpen()
+    {
+        QCOMPARE(Tool({QStringLiteral("import"), Copy(QStringLiteral("jabref-pubmed-ris-export.ris"), QStringLiteral("in/a.ris"))}).Code, 0);
+        QCOMPARE(Tool({QStringLiteral("backup"), Path(QStringLiteral("library.vbk"))}).Code, 0);
+        QProcess holder;
+        holder.start(QStringLiteral(VARNEL_CLI_BINARY),
+            {QStringLiteral("--data-dir"), Path(QStringLiteral("data")), QStringLiteral("import"), QStringLiteral("-")});
+        QVERIFY(holder.waitForStarted());
+        // It holds the library once it waits for its input.
+        {
+            TRecordingPrompts prompts;
+            TdmMain watcher(prompts, [] { return QString(); });
+            watcher.SetDBFileName(Path(QStringLiteral("data/Database/varnel.gdb")));
+            QVERIFY(watcher.Connect());
+            QTRY_COMPARE_WITH_TIMEOUT(watcher.OtherAttachments(), 1, 20000);
+        }
+        const TRun refused = Tool({QStringLiteral("empty"), QStringLiteral("--yes")});
+        QCOMPARE(refused.Code, 1);
+        QVERIFY2(refused.Err.contains(QStringLiteral("open in 1 other")), qPrintable(refused.Err));
+        QVERIFY(Tool({QStringLiteral("restore"), Path(QStringLiteral("library.vbk")), QStringLiteral("--yes")})
+                .Err.contains(QStringLiteral("open in 1 other")));
+        QCOMPARE(Tool({QStringLiteral("stats")}).Out, QStringLiteral("Journals: 3\nPapers: 1\n"));
+        holder.write("TY  - JOUR\r\nT1  - Written by the other program\r\nJO  - Wear\r\nER  - \r\n");
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(30000));
+        QCOMPARE(holder.exitCode(), 0);
+        QCOMPARE(Tool({QStringLiteral("stats")}).Out, QStringLiteral("Journals: 4\nPapers: 2\n"));
+        const TRun restored = Tool({QStringLiteral("restore"), Path(QStringLiteral("library.vbk")), QStringLiteral("--yes")});
+        QVERIFY2(restored.Code == 0, qPrintable(restored.Err));
+        QCOMPARE(Tool({QStringLiteral("stats")}).Out, QStringLiteral("Journals: 3\nPapers: 1\n"));
+    }
+
+    // Two imports of one file at once (two runs of the tool, or the tool beside the desktop program) take turns:
+    // the second finds what the first added, so every journal and paper is in the library once.
+    void simultaneousImports()
+    {
+        const QString file = Copy(QStringLiteral("asreview-lens-100rec-crlf-bom-noblank.ris"), QStringLiteral("in/lens.ris"));
+        QCOMPARE(Tool({QStringLiteral("init")}).Code, 0);
+        std::vector<std::unique_ptr<QProcess>> imports;
+        for (int i = 0; i < 3; ++i) {
+            imports.push_back(std::make_unique<QProcess>());
+            imports.back()->start(QStringLiteral(VARNEL_CLI_BINARY),
+                {QStringLiteral("--data-dir"), Path(QStringLiteral("data")), QStringLiteral("import"), file});
+        }
+        for (const auto &import : imports) {
+            QVERIFY(import->waitForFinished(60000));
+            QVERIFY2(import->exitCode() == 0, import->readAllStandardError().constData());
+        }
+        const TRun once = Tool({QStringLiteral("import"), file}, {}, Path(QStringLiteral("once")));
+        QCOMPARE(once.Code, 0);
+        QCOMPARE(Tool({QStringLiteral("stats")}).Out, Tool({QStringLiteral("stats")}, {}, Path(QStringLiteral("once"))).Out);
+    }
+
+    // A library file that cannot be opened (damaged, or the start that made it was stopped) says why, and may
+    // still be replaced: "empty" keeps it as the copy and makes a new one. A new library is made under a name of
+    // its own, so what a stopped start left never stands under the library's name.
+    void damagedLibraries()
+    {
+        const QString database = Path(QStringLiteral("data/Database/varnel.gdb"));
+        QVERIFY(WriteTestFile(database, QByteArray(8192, 'x')));
+        TRun run = Tool({QStringLiteral("stats")});
+        QCOMPARE(run.Code, 1);
+        QVERIFY2(run.Err.contains(QStringLiteral("Cannot open the library database \"") + database + QStringLiteral("\": ")),
+            qPrintable(run.Err));
+        QVERIFY2(run.Err.size() > 80, qPrintable(run.Err)); // the engine's reason follows
+        run = Tool({QStringLiteral("empty"), QStringLiteral("--yes")});
+        QVERIFY2(run.Code == 0, qPrintable(run.Err));
+        QCOMPARE(ReadTestFile(Path(QStringLiteral("data/Database/varnel.bak"))), QByteArray(8192, 'x'));
+        QCOMPARE(Tool({QStringLiteral("stats")}).Out, QStringLiteral("Journals: 2\nPapers: 0\n"));
+
+        const QString other = Path(QStringLiteral("other"));
+        QVERIFY(WriteTestFile(other + QStringLiteral("/Database/varnel.gdb.creating-4194304"), "half made"));
+        QCOMPARE(Tool({QStringLiteral("init")}, {}, other).Code, 0);
+        QCOMPARE(QDir(other + QStringLiteral("/Database")).entryList(QDir::Files), QStringList {QStringLiteral("varnel.gdb")});
+    }
+
+    // A disk that fills up: a restore fails with the reason and leaves the old library as it was (no "Restored"),
+    // an import stops at once with the reason and stores nothing.
+    void fullDisk()
+    {
+        QCOMPARE(Tool({QStringLiteral("import"), Copy(QStringLiteral("jabref-pubmed-ris-export.ris"), QStringLiteral("in/a.ris"))}).Code, 0);
+        QString records;
+        for (int i = 0; i < 3000; ++i)
+            records += QStringLiteral("TY  - JOUR\r\nT1  - Paper %1\r\nJO  - Wear\r\nAB  - %2\r\nER  - \r\n").arg(i).arg(QString(2000, u'a'));
+        const QString big = Path(QStringLiteral("in/big.ris"));
+        QVERIFY(WriteTestFile(big, records.toUtf8()));
+        TDatabaseFixture source;
+        QVERIFY(source.Create());
+        TRISImporter(*source.Dm).Parse(SplitLines(records), false);
+        const QString archive = Path(QStringLiteral("big.vbk"));
+        BackupLibrary(*source.Dm, archive, {}, false);
+        const qint64 size = QFileInfo(Path(QStringLiteral("data/Database/varnel.gdb"))).size();
+
+        FFileSizeLimit = size + (1 << 20);
+        TRun run = Tool({QStringLiteral("restore"), archive, QStringLiteral("--yes")});
+        QCOMPARE(run.Code, 1);
+        QVERIFY2(!run.Out.contains(QStringLiteral("Restored")), qPrintable(run.Out));
+        QVERIFY2(run.Err.contains(QStringLiteral("I/O error")) || run.Err.contains(QStringLiteral("File too large")),
+            qPrintable(run.Err));
+        run = Tool({QStringLiteral("import"), big});
+        QCOMPARE(run.Code, 1);
+        QCOMPARE(run.Err.count(QStringLiteral("error: ")), 1);
+        FFileSizeLimit = 0;
+        QCOMPARE(Tool({QStringLiteral("stats")}).Out, QStringLiteral("Journals: 3\nPapers: 1\n"));
+        QCOMPARE(QDir(Path(QStringLiteral("data/Database"))).entryList(QDir::Files), QStringList {QStringLiteral("varnel.gdb")});
     }
 
     // Failures: exit status 1, the reason on stderr, nothing half done.

@@ -57,6 +57,20 @@ TdmMain &TCliContext::Library()
     return *FDm;
 }
 
+TdmMain &TCliContext::LibraryToReplace()
+{
+    try {
+        return Library();
+    } catch (const EVarnelError &error) {
+        Err << QStringLiteral("varnel-cli: warning: ") << error.Message() << QStringLiteral("; it is replaced all the same.")
+            << Qt::endl;
+    }
+    TConfig &config = Config();
+    FDm = std::make_unique<TdmMain>(Prompts(), [this] { return LibraryFolder(); });
+    FDm->SetDBFileName(FDbFile.isEmpty() ? config.GetSystemFileName(TVarnelSystemFile::sfDBFileName) : FDbFile);
+    return *FDm;
+}
+
 TProgress TCliContext::Progress(const QString &label)
 {
     if (!FTerminal)

@@ -37,6 +37,9 @@ public:
     void AnswerYes() { Prompts().SetPolicy(TTerminalPrompts::TAnswerPolicy::apYes); }
     // The library after the start-up sequence (connect, or create and seed; the update script when due).
     TdmMain &Library();
+    // The library for a command that replaces it (restore, empty): a library that cannot be opened (a damaged
+    // file) is given all the same, not connected, with the reason on stderr.
+    TdmMain &LibraryToReplace();
     QString LibraryFolder() { return Config().LibraryFolder(); }
     // Progress on stderr when it is a terminal, else nothing.
     TProgress Progress(const QString &label);

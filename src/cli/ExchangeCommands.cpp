@@ -130,7 +130,7 @@ int RunRestore(TCliContext &context, const QStringList &arguments)
     const QString fileName = parser.positionalArguments().front();
     if (!QFileInfo(fileName).isFile())
         throw EVarnelError(QStringLiteral("There is no archive \"%1\"").arg(fileName));
-    TdmMain &dm = context.Library();
+    TdmMain &dm = context.LibraryToReplace();
     RestoreLibrary(
         dm, context.Prompts(), fileName, context.LibraryFolder(), context.Progress(QStringLiteral("Restoring")));
     context.EndProgress();
@@ -144,11 +144,9 @@ int RunEmpty(TCliContext &context, const QStringList &arguments)
     parser.addOption(YesOption);
     ParseCommand(parser, arguments, 0, 0);
     RequireYes(context, parser, QStringLiteral("Emptying"));
-    TdmMain &dm = context.Library();
-    EmptyDatabase(dm);
-    const QFileInfo database(dm.DBFileName());
-    context.Out << QStringLiteral("Emptied: the previous library is kept as %1\n")
-                       .arg(database.path() + u'/' + database.completeBaseName() + QStringLiteral(".bak"));
+    TdmMain &dm = context.LibraryToReplace();
+    const QString kept = EmptyDatabase(dm);
+    context.Out << QStringLiteral("Emptied: the previous library is kept as %1\n").arg(kept);
     return 0;
 }
 

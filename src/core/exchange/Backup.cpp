@@ -417,27 +417,29 @@ void RestoreLibrary(TdmMain &dm, TUserPrompts &prompts, const QString &fileName,
     for (const auto &[index, place] : std::as_const(files))
         staged.Add(archive, index, place);
 
-    // A marker beside the database says a restore is under way until it has finished.
-    const QString marker = TdmMain::IsServerName(dm.DBFileName()) ? QString() : RestoreMarker(dm.DBFileName());
-    if (!marker.isEmpty())
-        SaveTextFile(marker, fileName);
-    EmptyDatabase(dm);
-    ReplaceStyles(dm, styles);
-    TRISImporter importer(dm);
-    importer.SetRestoring(true);
-    const TRISImporter::TOutcome outcome = importer.Parse(records, true);
-    try {
-        ImportGroupFolderList(dm, groupFolders);
-    } catch (const EVarnelError &) {
-        // A group folder that cannot be made leaves its groups at the top level.
-    }
-    ImportGroupMemberList(dm, groups);
-    ImportJournalList(dm, journals);
+    // The restored library is built whole beside the old one and takes its place only when complete: a restore
+    // that fails (a full disk) or is stopped leaves the old library as it was.
+    TRISImporter::TOutcome outcome;
+    ReplaceLibrary(dm, [&] {
+        ReplaceStyles(dm, styles);
+        TRISImporter importer(dm);
+        importer.SetRestoring(true);
+        outcome = importer.Parse(records, true);
+        try {
+            ImportGroupFolderList(dm, groupFolders);
+        } catch (const EVarnelError &) {
+            // A group folder that cannot be made leaves its groups at the top level.
+        }
+        ImportGroupMemberList(dm, groups);
+        ImportJournalList(dm, journals);
+        dm.CheckStorage();
+    });
     if (!staged.IsEmpty())
         staged.PlaceFiles(dm);
     SyncLocalFiles(dm, libraryFolder);
-    if (!marker.isEmpty())
-        QFile::remove(marker);
+    // An older version's restore that was stopped is told no more: the library is the archive's now.
+    if (!TdmMain::IsServerName(dm.DBFileName()))
+        QFile::remove(RestoreMarker(dm.DBFileName()));
     if (outcome.Failed > 0)
         ReportImport(prompts, outcome, true, QStringLiteral("Restore"));
 }
@@ -455,28 +457,73 @@ QString InterruptedRestoreNotice(const QString &dbFileName)
             database.path() + u'/' + database.completeBaseName() + QStringLiteral(".bak"), dbFileName);
 }
 
-void EmptyDatabase(TdmMain &dm)
+QString EmptyDatabase(TdmMain &dm)
+{
+    return ReplaceLibrary(dm, [] {});
+}
+
+QString ReplaceLibrary(TdmMain &dm, const std::function<void()> &build)
 {
     const QString database = dm.DBFileName();
     if (TdmMain::IsServerName(database))
-        throw EVarnelError(QStringLiteral("A library on a database server cannot be emptied from here."));
-    const QFileInfo info(database);
-    const QString backup = info.path() + u'/' + info.completeBaseName() + QStringLiteral(".bak");
+        throw EVarnelError(QStringLiteral("A library on a database server cannot be replaced from here."));
+    // Another program working on the library would go on writing into the file it has open, and all of it would
+    // be lost: the library is replaced only when nobody else has it open.
+    if (const int others = dm.OtherAttachments(); others > 0)
+        throw EVarnelError(QStringLiteral("The library is open in %1 other program(s) (the desktop program, or "
+                                          "varnel-cli): close them, then try again.")
+                               .arg(others));
+    TdmMain::RemoveStaleFiles(database, QStringLiteral(".new-"));
+    const QString building = database + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
+    QFile::remove(building);
+    const auto backToTheOld = [&] {
+        dm.Disconnect();
+        QFile::remove(building);
+        dm.SetDBFileName(database);
+        dm.Connect();
+    };
     dm.Disconnect();
-    if (info.exists()) {
-        const QString error = ReplaceFileWithCopy(database, backup);
+    dm.SetDBFileName(building);
+    try {
+        if (!dm.CreateDatabase())
+            throw EVarnelError(QStringLiteral("Cannot create a new library beside \"%1\": %2").arg(database, dm.LastError()));
+        dm.ClearLastWriteError();
+        build();
+        dm.Disconnect();
+    } catch (...) {
+        backToTheOld();
+        throw;
+    }
+    const QString kept = KeptCopyName(database);
+    if (QFileInfo::exists(database)) {
+        const QString error = ReplaceFileWithCopy(database, kept);
         if (!error.isEmpty()) {
-            dm.Connect();
-            throw EVarnelError(QStringLiteral("Cannot keep a copy of the database: %1").arg(error));
-        }
-        if (!QFile::remove(database)) {
-            dm.Connect();
-            throw EVarnelError(QStringLiteral("Cannot remove the database file \"%1\".").arg(database));
+            backToTheOld();
+            throw EVarnelError(QStringLiteral("Cannot keep a copy of the library as \"%1\": %2").arg(kept, error));
         }
     }
-    if (!dm.CreateDatabase())
-        throw EVarnelError(
-            QStringLiteral("Cannot create the database \"%1\"; the old one is kept as \"%2\".").arg(database, backup));
+    // rename() puts the new library in place in one step: the name holds the old library or the new one.
+    if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(database).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(strerror(errno));
+        backToTheOld();
+        throw EVarnelError(QStringLiteral("Cannot put the new library in place of \"%1\": %2").arg(database, reason));
+    }
+    dm.SetDBFileName(database);
+    if (!dm.Connect())
+        throw EVarnelError(QStringLiteral("Cannot open the new library \"%1\": %2").arg(database, dm.LastError()));
+    return kept;
+}
+
+QString KeptCopyName(const QString &database)
+{
+    const QFileInfo info(database);
+    const QString base = info.path() + u'/' + info.completeBaseName();
+    // The copy an older version's stopped restore named as the library before it is never written over.
+    if (!QFileInfo::exists(RestoreMarker(database)) || !QFileInfo::exists(base + QStringLiteral(".bak")))
+        return base + QStringLiteral(".bak");
+    for (int n = 1;; ++n)
+        if (!QFileInfo::exists(base + QStringLiteral(".%1.bak").arg(n)))
+            return base + QStringLiteral(".%1.bak").arg(n);
 }
 
 void SyncLocalFiles(TdmMain &dm, const QString &libraryFolder)

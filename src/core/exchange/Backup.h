@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TdmMain;
 class TUserPrompts;
 
@@ -28,9 +30,20 @@ void RestoreLibrary(TdmMain &dm, TUserPrompts &prompts, const QString &fileName,
 // last restore finished or none was made.
 QString InterruptedRestoreNotice(const QString &dbFileName);
 
-// Keeps a copy of the database file as ".bak" (replacing an older one) and creates a new, seeded database in
-// its place. Raises EVarnelError when the copy or the new database cannot be made; the old file then stays.
-void EmptyDatabase(TdmMain &dm);
+// Puts a new library in the place of dm's: a seeded library is made under a temporary name beside it and filled
+// by build (dm works on it meanwhile); only when that succeeded is the old library kept as a copy
+// (KeptCopyName) and the new one renamed into its place, and dm attached to it. Anything that fails, or a stop
+// before the rename, leaves the old library as it was (dm attached to it again). Refused (EVarnelError) while
+// another program has the library open, and for a library on a server. Works also when dm could not open the
+// old library (a damaged file). Returns the copy's name.
+QString ReplaceLibrary(TdmMain &dm, const std::function<void()> &build);
+
+// A new, seeded library in place of dm's (ReplaceLibrary with nothing to add); returns the kept copy's name.
+QString EmptyDatabase(TdmMain &dm);
+
+// Where the replaced library is kept: "<name>.bak" beside it, replacing an older copy, unless a stopped restore
+// of an older version named that copy as the library before it: then "<name>.1.bak", ".2.bak"..., the first free.
+QString KeptCopyName(const QString &database);
 
 // Sets every paper's local-file flag from whether its file is in the library folder; a paper without a stored
 // extension gets its default place stored with the flag.

@@ -248,7 +248,11 @@ TRISImporter::TOutcome TRISImporter::Parse(const QStringList &Input, bool Ignore
     FJournals.clear();
     FAddedHere.clear();
     FStoredHere.clear();
+    DM.ClearLastWriteError();
     if (!FRestoring) {
+        // Another process's import of the same papers first: then this one finds them (a restore writes a library
+        // of its own).
+        DM.LockImports();
         TJournals journals;
         DM.GetJournals(journals);
         for (const auto &journal : journals)
@@ -272,6 +276,8 @@ TRISImporter::TOutcome TRISImporter::Parse(const QStringList &Input, bool Ignore
                 --number; // lines that only look like a record (a tag after a record's end)
                 break;
             }
+        } catch (const EStorageError &) {
+            throw; // the disk: no later record would fare better, and the batch is undone
         } catch (const EVarnelError &error) {
             ++outcome.Failed;
             QString title = TFields(record).Earliest(Tags({"T1", "TI", "%T", "BT", "CT", "ST"}));
@@ -467,8 +473,10 @@ void TRISImporter::ResolveContainer(TPaperRecord &paper, TJournalRecord &journal
             journal.ID = -1;
             DM.UpdateJournal(journal);
             paper.JID = DM.GetJournalID(journal.Title);
-            if (paper.JID == 0)
+            if (paper.JID == 0) {
+                DM.CheckStorage();
                 throw EVarnelError(QStringLiteral("The journal \"%1\" could not be stored").arg(journal.Title));
+            }
         }
         FJournalIds.insert(key, paper.JID);
     }
@@ -524,8 +532,10 @@ TRISImporter::TAction TRISImporter::StorePaper(TPaperRecord &paper, bool titleMa
 {
     if (FRestoring) {
         const bool place = !paper.FileName.isEmpty();
-        if (DM.AddPaper(paper, place ? TdmMain::TPaperPlace::ppKeep : TdmMain::TPaperPlace::ppAssign) == 0)
-            throw EVarnelError(QStringLiteral("The paper could not be stored in the library"));
+        if (DM.AddPaper(paper, place ? TdmMain::TPaperPlace::ppKeep : TdmMain::TPaperPlace::ppAssign) == 0) {
+            DM.CheckStorage();
+            throw EVarnelError(QStringLiteral("The paper could not be stored in the library: ") + DM.LastWriteError());
+        }
         FStoredHere.insert(paper.ID);
         return TAction::taAdded;
     }
@@ -536,15 +546,20 @@ TRISImporter::TAction TRISImporter::StorePaper(TPaperRecord &paper, bool titleMa
         if (found.empty())
             throw EVarnelError(QStringLiteral("The paper could not be read from the library"));
         TPaperRecord &stored = *found.front();
-        if (MergePaper(stored, paper))
+        if (MergePaper(stored, paper)) {
+            DM.ClearLastWriteError();
             DM.UpdatePaper(stored);
+            DM.CheckStorage();
+        }
         paper = stored;
         const bool here = FAddedHere.contains(id);
         FStoredHere.insert(id);
         return here ? TAction::taMerged : TAction::taUpdated;
     }
-    if (DM.AddPaper(paper) == 0)
-        throw EVarnelError(QStringLiteral("The paper could not be stored in the library"));
+    if (DM.AddPaper(paper) == 0) {
+        DM.CheckStorage();
+        throw EVarnelError(QStringLiteral("The paper could not be stored in the library: ") + DM.LastWriteError());
+    }
     FAddedHere.insert(paper.ID);
     FStoredHere.insert(paper.ID);
     return TAction::taAdded;

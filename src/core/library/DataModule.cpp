@@ -6,9 +6,18 @@
 #include "shell/FileUtils.h"
 #include "shell/UserPrompts.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
 
 using TLock = QMutexLocker<QRecursiveMutex>;
 
@@ -102,9 +111,26 @@ bool TdmMain::Connect()
 bool TdmMain::CreateDatabase()
 {
     TLock lock(&FLock);
+    const QString target = FDBFileName;
+    const bool local = !IsServerName(target);
+    // A library file is made under a name of its own and put in place when complete: a start stopped half-way
+    // leaves no file under the library's name that would never open.
+    if (local) {
+        ForceFolder(QString(), QFileInfo(target).absolutePath());
+        RemoveStaleFiles(target, QStringLiteral(".creating-"));
+        FDBFileName = target + QStringLiteral(".creating-%1").arg(QCoreApplication::applicationPid());
+        QFile::remove(FDBFileName);
+    }
+    const auto fail = [&](const QString &reason) {
+        FLastError = reason;
+        Disconnect();
+        if (local)
+            QFile::remove(FDBFileName);
+        FDBFileName = target;
+        FPrompts.ShowMessage(QStringLiteral("Can't create database file !"), TMessageKind::mkError);
+        return false;
+    };
     try {
-        if (!IsServerName(FDBFileName))
-            ForceFolder(QString(), QFileInfo(FDBFileName).absolutePath());
         // 8 KiB pages: with 4 KiB the index on a 250-character UNICODE_CI title exceeds the engine's key size.
         TFbAttachment::CreateDatabase(FDBFileName, QString::fromLatin1(UserName), QString::fromLatin1(Password),
             PageSize, QStringLiteral("UTF8"));
@@ -113,9 +139,7 @@ bool TdmMain::CreateDatabase()
         // Paper titles and every other text compare without letter case (UNICODE_CI), before any table is made.
         ExecTransaction(QStringLiteral("ALTER CHARACTER SET UTF8 SET DEFAULT COLLATION UNICODE_CI"));
     } catch (const EVarnelError &error) {
-        FLastError = error.Message();
-        FPrompts.ShowMessage(QStringLiteral("Can't create database file !"), TMessageKind::mkError);
-        return false;
+        return fail(error.Message());
     }
     for (const char *script : {"CreateDBQuery", "CollateTitle"}) {
         try {
@@ -131,7 +155,27 @@ bool TdmMain::CreateDatabase()
         }
     }
     UpgradeLibrary();
-    return true;
+    if (!local)
+        return true;
+    Disconnect();
+    // link(), not rename(): a library another process made under the name meanwhile is kept, and used.
+    const QByteArray made = QFile::encodeName(FDBFileName), name = QFile::encodeName(target);
+    if (::link(made.constData(), name.constData()) != 0 && errno != EEXIST)
+        return fail(QStringLiteral("Cannot put the new library in place: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    QFile::remove(FDBFileName);
+    FDBFileName = target;
+    return Connect();
+}
+
+void TdmMain::RemoveStaleFiles(const QString &fileName, const QString &marker)
+{
+    const QFileInfo info(fileName);
+    const QDir folder = info.absoluteDir();
+    for (const QString &name : folder.entryList({info.fileName() + marker + u'*'}, QDir::Files)) {
+        const qint64 pid = name.mid(info.fileName().size() + marker.size()).toLongLong();
+        if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QFile::remove(folder.filePath(name));
+    }
 }
 
 bool TdmMain::CheckDBStructure()
@@ -332,8 +376,60 @@ void TdmMain::RunWrites(const std::function<void()> &writes)
         TWriteScope scope(*this);
         writes();
         scope.Commit();
+    } catch (const EVarnelError &error) {
+        // Writes fail silently: the scope has rolled them back. The reason stays for those who ask.
+        FLastWriteError = error.Message();
+    }
+}
+
+bool TdmMain::IsStorageFault(const QString &error)
+{
+    static const QRegularExpression storage(
+        QStringLiteral("I/O error|No space left|Error while trying to write|File too large|Disk quota|Read-only file system"),
+        QRegularExpression::CaseInsensitiveOption);
+    return storage.match(error).hasMatch();
+}
+
+void TdmMain::CheckStorage()
+{
+    if (IsStorageFault(FLastWriteError))
+        throw EStorageError(QStringLiteral("The library cannot be written: ") + FLastWriteError);
+}
+
+int TdmMain::OtherAttachments()
+{
+    TLock lock(&FLock);
+    if (!FAttachment)
+        return 0;
+    try {
+        const TFbResult others = RawQuery(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID "
+                                                         "<> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"));
+        return others.RowCount() ? others.Value(0, 0).toInt() : 0;
     } catch (const EVarnelError &) {
-        // Writes fail silently: the scope has rolled them back.
+        return 0;
+    }
+}
+
+void TdmMain::LockImports(int maxWaitSeconds)
+{
+    TLock lock(&FLock);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            // A row lock held by the batch's transaction: another import's update of the row waits for its end.
+            Run(QStringLiteral("UPDATE VARNEL_LOCKS SET Name = Name WHERE Name = 'import'"), {}, true);
+            return;
+        } catch (const EVarnelError &error) {
+            static const QRegularExpression busy(QStringLiteral("lock time-out|lock conflict|deadlock|update conflict"),
+                QRegularExpression::CaseInsensitiveOption);
+            if (!busy.match(error.Message()).hasMatch())
+                return; // a library without the lock row (a server not upgraded): imports are not serialised
+            if (waited.elapsed() > qint64(maxWaitSeconds) * 1000)
+                throw EVarnelError(QStringLiteral("Another import into this library has not finished for %1 s; try "
+                                                  "again when it has.")
+                                       .arg(maxWaitSeconds));
+        }
     }
 }
 

@@ -13,6 +13,14 @@
 
 class TUserPrompts;
 
+// The library could not be written for want of room or of a working disk: what follows would fail too, so the
+// work stops with this one reason rather than failing record by record.
+class EStorageError : public EVarnelError
+{
+public:
+    using EVarnelError::EVarnelError;
+};
+
 // The rows of the last Open, walked row by row and read by column name. NULL reads as 0, "" or an invalid date.
 class TQuery
 {
@@ -69,9 +77,22 @@ public:
     bool Connected() const { return FAttachment != nullptr; }
     // The engine's reason why the last Connect or CreateDatabase failed; empty after a success.
     const QString &LastError() const { return FLastError; }
+    // The engine's reason for the last write that failed (writes fail silently), until cleared.
+    const QString &LastWriteError() const { return FLastWriteError; }
+    void ClearLastWriteError() { FLastWriteError.clear(); }
+    // Whether an engine error is the disk's (full, failing): no later write would do better.
+    static bool IsStorageFault(const QString &error);
+    // Raises EStorageError when the last failed write was the disk's.
+    void CheckStorage();
+    // How many other programs (or processes of this one) have the library open; 0 when that cannot be told.
+    int OtherAttachments();
     bool Connect();
     void Disconnect();
+    // Makes a new, seeded library at the file name (under a temporary name first, put in place when complete);
+    // false (with LastError) when that failed.
     bool CreateDatabase();
+    // Removes what processes that are gone left beside fileName: "<name><marker><pid>" files.
+    static void RemoveStaleFiles(const QString &fileName, const QString &marker);
     bool CheckDBStructure();
     void UpdateDB(const QString &fileName);
     // The start-up sequence: connect to (or create) dbFileName, run the update script when asked or when the
@@ -84,7 +105,7 @@ public:
     // kept). UpgradeLibrary brings an older library up, each step once: new columns and indices, their values
     // for the papers already stored, and the seeded styles' further templates (a style the user changed keeps
     // its own). A step another process makes at the same time is left to it.
-    static constexpr int LibraryVersion = 1;
+    static constexpr int LibraryVersion = 2;
     int StoredLibraryVersion();
     void UpgradeLibrary();
 
@@ -93,6 +114,11 @@ public:
     int Exec(const QString &sql);
     void ExecTransaction(const QString &sql);
     TQuery &Query() { return FQuery; }
+
+    // Within a batch: waits until no other process imports into the library, then keeps others waiting until the
+    // batch ends, so two imports of one paper or journal never each add it. Raises EVarnelError after
+    // maxWaitSeconds.
+    void LockImports(int maxWaitSeconds = 600);
 
     // A batch of writes in one transaction: every operation inside it runs under a savepoint of its own, so a
     // failing record is skipped while the batch commits once. The lock is held until the batch ends.
@@ -240,6 +266,7 @@ private:
     std::function<QDateTime()> FClock;
     QString FDBFileName;
     QString FLastError;
+    QString FLastWriteError;
     std::unique_ptr<TFbAttachment> FAttachment;
     std::unique_ptr<TFbTransaction> FTransaction;
     TQuery FQuery;

@@ -81,6 +81,8 @@ void TdmMain::UpgradeLibrary()
         FillMatchKeys();
         AddSeededTemplates();
     }
+    if (version < 2)
+        RunScript(SplitScriptResource(QStringLiteral("UpgradeTo2")));
     RunScript({QStringLiteral("CREATE SEQUENCE ") + VersionGenerator,
         QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(VersionGenerator).arg(LibraryVersion)});
 }

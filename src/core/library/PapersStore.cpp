@@ -496,9 +496,10 @@ int TdmMain::StorePaper(TPaperRecord &paper, bool matchExisting, TPaperPlace pla
                     {author.ID, paper.ID, author.First, author.Last}, true);
         }
         scope.Commit();
-    } catch (const EVarnelError &) {
+    } catch (const EVarnelError &error) {
         // Rolled back by the scope and not reported: the paper is as it was (a new one keeps no ID), its file where
         // the row points.
+        FLastWriteError = error.Message();
         if (!copied.isEmpty())
             QFile::remove(copied);
         paper = before;
