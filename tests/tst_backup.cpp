@@ -533,6 +533,17 @@ private Q_SLOTS:
         const QString notice = InterruptedRestoreNotice(FDb->DBFileName());
         QVERIFY(notice.contains(archive));
         QVERIFY(notice.contains(FDb->Dir.filePath(QStringLiteral("Database/varnel.bak"))));
+
+        // The copy the notice names is never written over: later replacements keep numbered copies, and a
+        // restore that finishes ends the notice.
+        const QByteArray original = ReadTestFile(FDb->Dir.filePath(QStringLiteral("Database/varnel.bak")));
+        QCOMPARE(EmptyDatabase(*FDb->Dm), FDb->Dir.filePath(QStringLiteral("Database/varnel.1.bak")));
+        QCOMPARE(EmptyDatabase(*FDb->Dm), FDb->Dir.filePath(QStringLiteral("Database/varnel.2.bak")));
+        QCOMPARE(ReadTestFile(FDb->Dir.filePath(QStringLiteral("Database/varnel.bak"))), original);
+        QVERIFY(!InterruptedRestoreNotice(FDb->DBFileName()).isEmpty());
+        RestoreLibrary(*FDb->Dm, FDb->Prompts, archive, FDb->Library);
+        QCOMPARE(InterruptedRestoreNotice(FDb->DBFileName()), QString());
+        QCOMPARE(FDb->Scalar(QStringLiteral("SELECT Count(*) FROM Papers")), 3);
     }
 
     // A library without styles still writes its (empty) style list, and its archive restores.

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QTest>
+
+#include <cstdio>
 #include <QTreeView>
 
 // The window's exports, archive and list-file commands on a real library, with the folder and file dialogs
@@ -135,6 +137,30 @@ private Q_SLOTS:
         // The local-file flags were synced with the library folder, where the second paper's PDF is again.
         QCOMPARE(std::count_if(papers.begin(), papers.end(), [](const auto &paper) { return paper->Local; }), 1);
         QVERIFY(!FWindow->Ribbon()->Templates()->currentText().isEmpty());
+    }
+
+    // Another program put a new library in place of the window's (a copied file, an older version's restore):
+    // the window notices, opens the new one and shows it, instead of going on with a file nobody sees.
+    void anotherProgramReplacesTheLibrary()
+    {
+        QVERIFY(!FWindow->CheckLibraryReplaced());
+        const QString database = FConfig->GetSystemFileName(TVarnelSystemFile::sfDBFileName);
+        {
+            TRecordingPrompts prompts;
+            TdmMain other(prompts, [] { return QString(); });
+            other.SetDBFileName(database + QStringLiteral(".other"));
+            QVERIFY(other.CreateDatabase());
+            AddTestJournal(other, QStringLiteral("From the other library"));
+        }
+        QVERIFY(std::rename(QFile::encodeName(database + QStringLiteral(".other")).constData(),
+                    QFile::encodeName(database).constData())
+            == 0);
+        QVERIFY(FWindow->CheckLibraryReplaced());
+        QCOMPARE(JournalNodes(), 1);
+        QCOMPARE(FWindow->JournalsTree()->model()->index(0, 0, FWindow->JournalsTree()->model()->index(0, 0)).data().toString(),
+            QStringLiteral("From the other library"));
+        QVERIFY(FWindow->StatusPane()->text().contains(QStringLiteral("replaced")));
+        QVERIFY(!FWindow->CheckLibraryReplaced());
     }
 
     // Styles and groups through their list files: an import replaces every style (the selector follows and

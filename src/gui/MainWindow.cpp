@@ -151,6 +151,12 @@ TfrmMain::TfrmMain(TConfig &config, TdmMain &dm, TUserPrompts &prompts, QWidget 
     OpenWordDocument = []() -> std::shared_ptr<TWordDocument> {
         throw EVarnelError(QStringLiteral("No word processor is linked to this window."));
     };
+    // A library another program put in place of this one (an older version's restore, a copied file) is
+    // opened again rather than read and written where nobody sees it.
+    FReplacedWatch = new QTimer(this);
+    FReplacedWatch->setInterval(3000);
+    connect(FReplacedWatch, &QTimer::timeout, this, [this] { CheckLibraryReplaced(); });
+    FReplacedWatch->start();
     FUpdateTimer = new QTimer(this); // tmrCheckUpdate: one automatic check, 10 s after the start
     FUpdateTimer->setInterval(10000);
     FUpdateTimer->setSingleShot(true);
@@ -847,6 +853,24 @@ void TfrmMain::AddPaperFromWeb(const QString &url, bool startDownload)
         FPrompts.ShowMessage(error.Message(), TMessageKind::mkError);
     }
     FStatus->setText(QStringLiteral("Done"));
+}
+
+bool TfrmMain::CheckLibraryReplaced()
+{
+    if (!FDm.FileReplaced())
+        return false;
+    ReleaseViewers();
+    FDm.Disconnect();
+    if (FDm.Connect()) {
+        RefreshWholeLibrary();
+        FStatus->setText(QStringLiteral("Another program replaced the library: it was opened again."));
+    } else {
+        FStatus->setText(QStringLiteral("DB is not connected. Check settings"));
+        FPrompts.ShowMessage(QStringLiteral("Another program replaced the library, and it cannot be opened again: %1")
+                                 .arg(FDm.LastError()),
+            TMessageKind::mkError);
+    }
+    return true;
 }
 
 void TfrmMain::SetBookLocalStatus(int id, bool local)

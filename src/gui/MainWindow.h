@@ -177,6 +177,9 @@ public:
     // What a later start hands over: an address is added and its download started, a citation file imported;
     // 1 once handled, 0 for a tag of no meaning.
     int ReceiveHandOver(const THandOver &handOver);
+    // Opens the library again when another program put a new one in its place; true when it did (checked every
+    // few seconds).
+    bool CheckLibraryReplaced();
     // "Read": the focused paper's file opened outside the window, or, without one, offered for download.
     void PaperRead();
 
@@ -322,6 +325,7 @@ private:
     TDownloadListModel FDownloads {FQueue};
     std::unique_ptr<TDownloadManager> FDownloadManager;
     QTimer *FUpdateTimer = nullptr;
+    QTimer *FReplacedWatch = nullptr;
     std::vector<std::unique_ptr<TVersionCheckerThread>> FVersionCheckers;
 
     TCommands *FCommands = nullptr;

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using TLock = QMutexLocker<QRecursiveMutex>;
@@ -101,6 +102,10 @@ bool TdmMain::Connect()
         FAttachment = TFbAttachment::Attach(
             FDBFileName, QString::fromLatin1(UserName), QString::fromLatin1(Password), QString::fromLatin1(RoleName));
         FLastError.clear();
+        struct stat info {};
+        FFileIdentity = !IsServerName(FDBFileName) && ::stat(QFile::encodeName(FDBFileName).constData(), &info) == 0
+            ? std::pair<quint64, quint64>(info.st_dev, info.st_ino)
+            : std::pair<quint64, quint64>(0, 0);
         return true;
     } catch (const EVarnelError &error) {
         FLastError = error.Message();
@@ -380,6 +385,16 @@ void TdmMain::RunWrites(const std::function<void()> &writes)
         // Writes fail silently: the scope has rolled them back. The reason stays for those who ask.
         FLastWriteError = error.Message();
     }
+}
+
+bool TdmMain::FileReplaced() const
+{
+    if (!FAttachment || FFileIdentity == std::pair<quint64, quint64>(0, 0))
+        return false;
+    struct stat info {};
+    if (::stat(QFile::encodeName(FDBFileName).constData(), &info) != 0)
+        return true;
+    return std::pair<quint64, quint64>(info.st_dev, info.st_ino) != FFileIdentity;
 }
 
 bool TdmMain::IsStorageFault(const QString &error)

@@ -86,6 +86,9 @@ public:
     void CheckStorage();
     // How many other programs (or processes of this one) have the library open; 0 when that cannot be told.
     int OtherAttachments();
+    // Whether the library's file is no longer the one this connection has open (another program put a new
+    // library in its place): the connection would read and write a file nobody sees.
+    bool FileReplaced() const;
     bool Connect();
     void Disconnect();
     // Makes a new, seeded library at the file name (under a temporary name first, put in place when complete);
@@ -267,6 +270,7 @@ private:
     QString FDBFileName;
     QString FLastError;
     QString FLastWriteError;
+    std::pair<quint64, quint64> FFileIdentity {0, 0}; // device and inode of the file connected to
     std::unique_ptr<TFbAttachment> FAttachment;
     std::unique_ptr<TFbTransaction> FTransaction;
     TQuery FQuery;
