@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Kills the command-line tool with SIGKILL at random moments of an import of 10,000 records, a backup, a
-restore and a PDF download, then checks what a user would find: the database opens, every paper has its
-authors, no half-downloaded PDF is marked local, an interrupted backup leaves no archive under its name, and an
-interrupted restore leaves the old library or the complete new one, telling which.
+"""Kills the command-line tool with SIGKILL at random moments of the first start (the library being made), an
+import of 10,000 records, a backup, a restore (once, and twice in a row) and a PDF download, then checks what a
+user would find: the database opens (a first start stopped half-way leaves none, or a whole one), every paper has
+its authors, no half-downloaded PDF is marked local, an interrupted backup leaves no archive under its name, and
+an interrupted restore leaves the old library or the complete new one, with the library before it kept as
+varnel.bak.
 
 Usage: crash_safety.py BUILD_DIR [RUNS]   (default 20 runs per scenario; loopback only)
 """
@@ -137,9 +139,55 @@ def scenario_restore(work, archive):
         told = "did not finish" in warning
         complete = len(listed) == RECORDS and not told
         old = len(listed) == 1 and listed[0]["Title"] == "Kept paper" and not told
-        interrupted = told and os.path.exists(os.path.join(data, "Database", "varnel.bak"))
-        if not (complete or old or interrupted):
+        if not (complete or old):
             fail("restore", run, f"{len(listed)} papers, warning {'shown' if told else 'not shown'}")
+        elif complete:
+            kept = bak_papers(data)
+            if len(kept) != 1 or kept[0]["Title"] != "Kept paper":
+                fail("restore", run, f"varnel.bak holds {len(kept)} papers, not the library before the restore")
+        shutil.rmtree(data)
+    return full, kills
+
+
+def scenario_first_start(work):
+    probe = os.path.join(work, "probe-init")
+    full = timed(probe, "init")
+    kills = 0
+    for run in range(RUNS):
+        data = os.path.join(work, f"init{run}")
+        kills += killed(data, random.uniform(0.01, full), "init")
+        result = cli(data, "stats", check=False)
+        if result.returncode != 0 or "Papers: 0" not in result.stdout:
+            fail("first start", run, f"the next start does not open the library: {result.stderr.strip()}")
+        shutil.rmtree(data)
+    return full, kills
+
+
+def bak_papers(data):
+    """The papers of the kept copy, read by opening it as a library of its own."""
+    copy = os.path.join(data, "copy")
+    os.makedirs(copy, exist_ok=True)
+    shutil.copy(os.path.join(data, "Database", "varnel.bak"), os.path.join(copy, "varnel.gdb"))
+    return json.loads(subprocess.run([CLI, "--data-dir", copy, "--db", os.path.join(copy, "varnel.gdb"), "papers",
+                                      "--all", "--json"], capture_output=True, text=True, timeout=600).stdout or "[]")
+
+
+def scenario_restore_twice(work, archive, full):
+    kills = 0
+    for run in range(RUNS):
+        data = os.path.join(work, f"twice{run}")
+        cli(data, "init")
+        small = os.path.join(work, "small.ris")
+        with open(small, "w") as out:
+            out.write("TY  - JOUR\r\nT1  - Kept paper\r\nJO  - Old\r\nAU  - Old, One\r\nER  - \r\n")
+        cli(data, "import", small)
+        kills += killed(data, random.uniform(0.05, full), "restore", archive, "--yes")
+        kills += killed(data, random.uniform(0.05, full), "restore", archive, "--yes")
+        listed = check_library("restore twice", run, data, {1, RECORDS})
+        if listed is not None and len(listed) == RECORDS:
+            kept = bak_papers(data)
+            if len(kept) not in (1, RECORDS):
+                fail("restore twice", run, f"varnel.bak holds {len(kept)} papers, neither the old library nor a restored one")
         shutil.rmtree(data)
     return full, kills
 
@@ -225,11 +273,20 @@ def main():
         cli(library, "import", ris)
         archive = os.path.join(work, "library.vbk")
         cli(library, "backup", archive)
-        print(f"{'scenario':10} {'runs':>5} {'killed':>7} {'full run s':>11}")
-        for name, run in (("import", lambda: scenario_import(work, ris)), ("backup", lambda: scenario_backup(work, library)),
-                          ("restore", lambda: scenario_restore(work, archive)), ("download", lambda: scenario_download(work))):
+        print(f"{'scenario':11} {'runs':>5} {'killed':>7} {'full run s':>11}")
+        restore_time = []
+
+        def restore():
+            full, kills = scenario_restore(work, archive)
+            restore_time.append(full)
+            return full, kills
+
+        for name, run in (("first start", lambda: scenario_first_start(work)), ("import", lambda: scenario_import(work, ris)),
+                          ("backup", lambda: scenario_backup(work, library)), ("restore", restore),
+                          ("restore x2", lambda: scenario_restore_twice(work, archive, restore_time[0])),
+                          ("download", lambda: scenario_download(work))):
             full, kills = run()
-            print(f"{name:10} {RUNS:5} {kills:7} {full:11.2f}", flush=True)
+            print(f"{name:11} {RUNS:5} {kills:7} {full:11.2f}", flush=True)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     for failure in failures:
