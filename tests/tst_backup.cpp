@@ -10,6 +10,7 @@
 
 #include <QDir>
 
+#include <sys/resource.h>
 #include <zip.h>
 
 namespace {
@@ -517,6 +518,30 @@ private Q_SLOTS:
         }
         QCOMPARE(FDb->Scalar(QStringLiteral("SELECT Count(*) FROM Papers")), 3);
         QVERIFY(!QFileInfo::exists(FDb->Dir.filePath(QStringLiteral("Database/varnel.bak"))));
+    }
+
+    // A small archive that unpacks to hundreds of megabytes (every entry just below the bound) is read an entry at
+    // a time: the restore's memory grows by about one entry, not by the whole.
+    void archiveBombIsReadAnEntryAtATime()
+    {
+        FillLibrary();
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("bomb.vbk"));
+        BackupLibrary(*FDb->Dm, archive);
+        QList<std::pair<QByteArray, QByteArray>> entries;
+        const QByteArray filler(15 << 20, 'a');
+        for (int i = 0; i < 24; ++i)
+            entries.append({"filler" + QByteArray::number(i) + ".ris", filler});
+        QVERIFY(AddEntries(archive, entries, true));
+        QVERIFY(QFileInfo(archive).size() < (4 << 20));
+        rusage before {};
+        getrusage(RUSAGE_SELF, &before);
+        RestoreLibrary(*FDb->Dm, FDb->Prompts, archive, FDb->Library);
+        rusage after {};
+        getrusage(RUSAGE_SELF, &after);
+        QVERIFY2(after.ru_maxrss - before.ru_maxrss < 300 * 1024,
+            qPrintable(QStringLiteral("%1 MB more").arg((after.ru_maxrss - before.ru_maxrss) / 1024)));
+        QCOMPARE(FDb->Scalar(QStringLiteral("SELECT Count(*) FROM Papers")), 3);
     }
 
     // A finished restore leaves no trace; one stopped half-way (its marker still beside the database) is told

@@ -34,14 +34,14 @@ const QString GroupFoldersEntry = QStringLiteral("_Data\\GroupFolders.glst");
 const QString GroupsEntry = QStringLiteral("_Data\\Groups.glst");
 const QString JournalsEntry = QStringLiteral("_Data\\Journals.glst");
 
-// No list or RIS record of a library comes near this; a larger entry is damage or a trap.
+// No list of a library comes near this; a larger entry is damage or a trap.
 constexpr zip_uint64_t MaxEntrySize = 64 << 20;
+// Nor does one paper's record (its abstract is the longest part).
+constexpr zip_uint64_t MaxRecordEntrySize = 16 << 20;
 // Nor does a paper's file come near this.
 constexpr zip_uint64_t MaxFileEntrySize = zip_uint64_t(8) << 30;
 // The papers' files are kept under this folder of the archive, at their places in the library folder.
 const QString FilesFolder = QStringLiteral("_Files\\");
-// Nor does a whole library's text.
-constexpr qsizetype MaxArchiveText = qsizetype(2) << 30;
 
 QString RestoreMarker(const QString &dbFileName)
 {
@@ -157,7 +157,7 @@ public:
                 return i;
         return -1;
     }
-    QString Text(zip_int64_t index) const
+    QString Text(zip_int64_t index, zip_uint64_t maxSize = MaxEntrySize) const
     {
         zip_stat_t stat;
         zip_file_t *file = index >= 0 && zip_stat_index(FArchive, zip_uint64_t(index), 0, &stat) == 0
@@ -168,7 +168,7 @@ public:
                 QStringLiteral("Cannot read \"%1\" from the archive. %2").arg(Name(index), ZipError(FArchive)));
         // The size is the archive's claim: an entry no library could have written is refused before memory is
         // taken for it.
-        if (stat.size > MaxEntrySize) {
+        if (stat.size > maxSize) {
             zip_fclose(file);
             throw EVarnelError(
                 QStringLiteral("The archive entry \"%1\" is too large to be part of a backup.").arg(Name(index)));
@@ -370,40 +370,21 @@ void RestoreLibrary(TdmMain &dm, TUserPrompts &prompts, const QString &fileName,
         throw EVarnelError(QStringLiteral("The style list of \"%1\" is damaged. %2").arg(fileName, error.Message()));
     }
 
-    // Everything is read before the library changes: an archive that cannot be read leaves the library as it was.
-    // All records go to the importer as one input (one transaction); an empty line closes each.
-    QStringList records;
+    // The lists and the files are read first; the records go into the new library one entry at a time (memory
+    // holds one entry, however large the archive). The library is built whole beside the old one and takes its
+    // place only when complete: an archive that cannot be read, a full disk or a stop leaves the old library.
+    QList<std::pair<zip_int64_t, QString>> records;
     QList<std::pair<zip_int64_t, QString>> files;
-    qsizetype textSize = 0;
     const zip_int64_t count = archive.Count();
-    static const QRegularExpression copyNumber(QStringLiteral("~\\d+$"));
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString name = archive.Name(i);
         if (name.startsWith(FilesFolder, Qt::CaseInsensitive) || name.startsWith(QStringLiteral("_Files/"), Qt::CaseInsensitive)) {
             const QString place = name.mid(FilesFolder.size()).replace(u'\\', u'/');
             if (IsSafeRelativePath(place))
                 files.append({i, place});
-            continue;
+        } else if (name.endsWith(QStringLiteral(".ris"), Qt::CaseInsensitive)) {
+            records.append({i, name});
         }
-        if (!name.endsWith(QStringLiteral(".ris"), Qt::CaseInsensitive))
-            continue;
-        const QString text = archive.Text(i);
-        textSize += text.size();
-        if (textSize > MaxArchiveText)
-            throw EVarnelError(
-                QStringLiteral("\"%1\" holds more text than a library can: it is no backup.").arg(fileName));
-        QStringList lines = SplitLines(text);
-        // An archive of an older version names a paper's file only by its entry's name.
-        QString stored = name.chopped(4);
-        stored.remove(copyNumber);
-        const bool placed = std::any_of(lines.begin(), lines.end(), [](const QString &line) {
-            return line.startsWith(QStringLiteral("L1  - "));
-        });
-        if (!placed && !stored.isEmpty() && !stored.contains(u'/') && !stored.contains(u'\\'))
-            lines << QStringLiteral("L1  - ") + stored;
-        records << lines << QString();
-        if (progress)
-            progress(int(i + 1), int(count));
     }
     QStringList groupFolders;
     try {
@@ -417,14 +398,31 @@ void RestoreLibrary(TdmMain &dm, TUserPrompts &prompts, const QString &fileName,
     for (const auto &[index, place] : std::as_const(files))
         staged.Add(archive, index, place);
 
-    // The restored library is built whole beside the old one and takes its place only when complete: a restore
-    // that fails (a full disk) or is stopped leaves the old library as it was.
     TRISImporter::TOutcome outcome;
     ReplaceLibrary(dm, [&] {
+        TdmMain::TBatch batch(dm);
         ReplaceStyles(dm, styles);
         TRISImporter importer(dm);
         importer.SetRestoring(true);
-        outcome = importer.Parse(records, true);
+        static const QRegularExpression copyNumber(QStringLiteral("~\\d+$"));
+        int done = 0;
+        for (const auto &[index, name] : std::as_const(records)) {
+            QStringList lines = SplitLines(archive.Text(index, MaxRecordEntrySize));
+            // An archive of an older version names a paper's file only by its entry's name.
+            QString stored = name.chopped(4);
+            stored.remove(copyNumber);
+            const bool placed = std::any_of(lines.begin(), lines.end(), [](const QString &line) {
+                return line.startsWith(QStringLiteral("L1  - "));
+            });
+            if (!placed && !stored.isEmpty() && !stored.contains(u'/') && !stored.contains(u'\\'))
+                lines << QStringLiteral("L1  - ") + stored;
+            TRISImporter::TOutcome entry = importer.Parse(lines, true);
+            for (QString &skipped : entry.Skipped)
+                skipped = name + QStringLiteral(": ") + skipped;
+            outcome += entry;
+            if (progress)
+                progress(++done, int(records.size()));
+        }
         try {
             ImportGroupFolderList(dm, groupFolders);
         } catch (const EVarnelError &) {
@@ -432,6 +430,7 @@ void RestoreLibrary(TdmMain &dm, TUserPrompts &prompts, const QString &fileName,
         }
         ImportGroupMemberList(dm, groups);
         ImportJournalList(dm, journals);
+        batch.Commit();
         dm.CheckStorage();
     });
     if (!staged.IsEmpty())

@@ -244,8 +244,11 @@ TRISImporter::TOutcome TRISImporter::Parse(const QStringList &Input, bool Ignore
 {
     TOutcome outcome;
     TdmMain::TBatch batch(DM);
-    FJournalIds.clear();
-    FJournals.clear();
+    // A restore hands its records over an entry at a time: the containers it met stay known.
+    if (!FRestoring) {
+        FJournalIds.clear();
+        FJournals.clear();
+    }
     FAddedHere.clear();
     FStoredHere.clear();
     DM.ClearLastWriteError();
@@ -371,9 +374,9 @@ TRISImporter::TAction TRISImporter::ParseRecord(const TCitationRecord &record, b
 
     // A record needs something that says which paper it is; without a title its title is made from that.
     bool titleMade = false;
+    if (paper.Title.trimmed().isEmpty() && !record.Typed && paper.DOI.isEmpty() && paper.AuthorList.isEmpty())
+        return TAction::taIgnored; // lines that only look like a record
     if (paper.Title.trimmed().isEmpty() && !FRestoring) { // a restore gives back the library as it was
-        if (!record.Typed && paper.DOI.isEmpty() && paper.AuthorList.isEmpty())
-            return TAction::taIgnored;
         if (!paper.DOI.isEmpty())
             paper.Title = QStringLiteral("Untitled (doi:%1)").arg(paper.DOI);
         else if (!paper.AuthorList.isEmpty() && hasYear)
