@@ -14,9 +14,6 @@
 
 namespace {
 
-// A file name or a web address is far shorter: a longer message is no hand-over and is refused unread.
-constexpr qsizetype MaxMessage = 64 * 1024;
-
 // The user the peer runs as; only the user's own later starts may hand anything over.
 bool FromThisUser(const QLocalSocket &socket)
 {
@@ -24,15 +21,6 @@ bool FromThisUser(const QLocalSocket &socket)
     socklen_t length = sizeof(peer);
     return getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0
         && peer.uid == getuid();
-}
-
-// A message: the tag and the text's UTF-8 bytes, each preceded by its length; the answer: one 32-bit number.
-QByteArray Encode(const THandOver &handOver)
-{
-    QByteArray data;
-    QDataStream out(&data, QIODevice::WriteOnly);
-    out << quint32(handOver.Tag) << handOver.Text.toUtf8();
-    return data;
 }
 
 } // namespace
@@ -83,8 +71,12 @@ void TInstanceChannel::Serve(QLocalSocket *socket)
     }
     connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer = QByteArray()]() mutable {
         buffer += socket->readAll();
-        if (buffer.size() > MaxMessage) {
-            buffer.clear();
+        THandOver handOver;
+        switch (DecodeHandOver(buffer, handOver)) {
+        case THandOverRead::hrIncomplete:
+            return; // the rest is still to come
+        case THandOverRead::hrTooLong: {
+            // No hand-over: refused unread.
             QByteArray refusal;
             QDataStream(&refusal, QIODevice::WriteOnly) << qint32(0);
             socket->write(refusal);
@@ -92,14 +84,10 @@ void TInstanceChannel::Serve(QLocalSocket *socket)
             socket->disconnectFromServer();
             return;
         }
-        QDataStream in(buffer);
-        in.startTransaction();
-        quint32 tag = 0;
-        QByteArray text;
-        in >> tag >> text;
-        if (!in.commitTransaction())
-            return; // the rest is still to come
-        buffer.clear();
+        case THandOverRead::hrMessage:
+            break;
+        }
+        const quint32 tag = handOver.Tag;
         // The hand-over may open a message and wait for the user while the later start gives up: its socket, and
         // this handler with it, may be gone when the answer is ready. Only locals are used from here on.
         const QPointer<QLocalSocket> peer(socket);
@@ -111,7 +99,7 @@ void TInstanceChannel::Serve(QLocalSocket *socket)
         if (tag == htUrl || tag == htFile) {
             answer = 1;
             if (onHandOver)
-                onHandOver({tag, QString::fromUtf8(text)});
+                onHandOver(handOver);
         }
         if (!peer)
             return; // nobody waits for the answer any more
@@ -128,7 +116,7 @@ std::optional<int> TInstanceChannel::Send(const QString &name, const THandOver &
     socket.connectToServer(name);
     if (!socket.waitForConnected(std::min(timeoutMs, 5000)))
         return std::nullopt;
-    socket.write(Encode(handOver));
+    socket.write(EncodeHandOver(handOver));
     if (!socket.waitForBytesWritten(timeoutMs))
         return std::nullopt;
     QByteArray answer;

@@ -10,10 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList lines = SplitLines(DecodeText(Fuzz::Bytes(data, size)));
     for (const QString &line : lines) {
         ListFields(line);
-        // Fields without the separator and not opening with a quote are written and read back unchanged, the
-        // final separator giving one empty field more.
-        QStringList fields = line.split(QChar(4));
-        fields.removeIf([](const QString &field) { return field.startsWith(u'"'); });
+        // Fields without the separator are written and read back unchanged (one that opens with a quote is
+        // written quoted), the final separator giving one empty field more.
+        const QStringList fields = line.split(QChar(4));
         if (ListFields(ListLine(fields)) != fields + QStringList {QString()})
             __builtin_trap();
     }

@@ -1,5 +1,7 @@
 #include "StartupArguments.h"
 
+#include <QDataStream>
+
 #include <QFileInfo>
 
 bool IsCitationFileArgument(const QString &argument)
@@ -31,4 +33,30 @@ TStartupRequest StartupRequestFor(const QStringList &arguments)
     if (arguments.size() == 1 && IsCitationFileArgument(arguments.front()))
         request.ImportFile = arguments.front();
     return request;
+}
+
+QByteArray EncodeHandOver(const THandOver &handOver)
+{
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out << quint32(handOver.Tag) << handOver.Text.toUtf8();
+    return data;
+}
+
+THandOverRead DecodeHandOver(QByteArray &buffer, THandOver &handOver)
+{
+    if (buffer.size() > MaxHandOverMessage) {
+        buffer.clear();
+        return THandOverRead::hrTooLong;
+    }
+    QDataStream in(buffer);
+    in.startTransaction();
+    quint32 tag = 0;
+    QByteArray text;
+    in >> tag >> text;
+    if (!in.commitTransaction())
+        return THandOverRead::hrIncomplete;
+    buffer.clear();
+    handOver = {tag, QString::fromUtf8(text)};
+    return THandOverRead::hrMessage;
 }
