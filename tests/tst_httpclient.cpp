@@ -67,6 +67,43 @@ private Q_SLOTS:
             QCOMPARE(request.Headers.value("user-agent"), VarnelUserAgent);
     }
 
+    // Chains of redirects as a DOI resolver gives them are followed to their end, each step recorded; a loop or
+    // a chain longer than the limit fails.
+    void redirectChains_data()
+    {
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<bool>("loop");
+        QTest::newRow("1 hop") << 1 << false;
+        QTest::newRow("2 hops") << 2 << false;
+        QTest::newRow("3 hops") << 3 << false;
+        QTest::newRow("8 hops") << 8 << false;
+        QTest::newRow("a loop") << 2 << true;
+    }
+
+    void redirectChains()
+    {
+        QFETCH(int, hops);
+        QFETCH(bool, loop);
+        TLoopbackHttpServer server([&](const TRequest &request) {
+            const int step = request.Target.mid(request.Target.lastIndexOf('/') + 1).toInt();
+            if (loop)
+                return TResponse {302, {{"Location", step == 0 ? "/hop/1" : "/hop/0"}}, {}};
+            if (step < hops)
+                return TResponse {step % 2 ? 301 : 302, {{"Location", "/hop/" + QByteArray::number(step + 1)}}, {}};
+            return TResponse {200, {{"Content-Type", "text/plain"}}, "arrived"};
+        });
+        for (int round = 0; round < 3; ++round) { // the same session, again and again
+            THttpSession session;
+            try {
+                QCOMPARE(session.Get(server.Url(QStringLiteral("/hop/0"))), QByteArray("arrived"));
+                QVERIFY(!loop);
+                QCOMPARE(session.LastRedirect(), server.Url(QStringLiteral("/hop/%1").arg(hops)).toString());
+            } catch (const EHttpError &error) {
+                QVERIFY2(loop, qPrintable(error.Message()));
+            }
+        }
+    }
+
     // A redirect away from the web (a local file, another scheme) is refused as an error: nothing of the target
     // is read.
     void redirectsLeavingTheWeb_data()

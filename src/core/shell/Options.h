@@ -77,6 +77,9 @@ public:
     void SetTimeOut(int value) { SetInteger(5, value); }
     int ReadTimeOut() const { return GetInteger(6); }
     void SetReadTimeOut(int value) { SetInteger(6, value); }
+    // Milliseconds one request may take in all (a site that trickles its answer is given up after it).
+    int TotalTimeOut() const { return GetInteger(7); }
+    void SetTotalTimeOut(int value) { SetInteger(7, value); }
 };
 
 class TLastOptions final : public TBaseOptions

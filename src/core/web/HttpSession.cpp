@@ -1,5 +1,8 @@
 #include "HttpSession.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include "shell/Options.h"
 
 #include <QEventLoop>
@@ -31,6 +34,8 @@ THttpSession::THttpSession(const TProxyOptions *proxy)
         const int timeout = std::max(proxy->TimeOut(), proxy->ReadTimeOut());
         if (timeout > 0)
             FTimeout = timeout;
+        if (proxy->TotalTimeOut() > 0)
+            FTotalTimeout = proxy->TotalTimeOut();
     } else
         FClient->SetUserAgent(VarnelUserAgent);
     FJar = new TCookieJar(FClient.get());
@@ -113,86 +118,136 @@ std::unique_ptr<EHttpError> THttpSession::Run(const QByteArray &method, const QU
             *received = answer;
         return nullptr;
     }
-    QNetworkRequest request(url);
-    for (const auto &[name, value] : FHeaders)
-        request.setRawHeader(name, value);
-    for (const auto &[name, value] : extraHeaders)
-        request.setRawHeader(name, value);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(MaxRedirects + 1);
-    request.setTransferTimeout(FTimeout);
-    QNetworkReply *reply = method == "POST" ? FClient->post(request, body) : FClient->get(request);
-    std::unique_ptr<QNetworkReply> owner(reply);
-    {
-        QMutexLocker lock(&FReplyLock);
-        FReply = reply;
-    }
-
+    // Redirects are followed here rather than by the network layer: Qt 6.4's verified redirects end a chain of
+    // two or more without an answer, and its safe policy refuses a resolver's https link to an http site. Only
+    // web addresses are followed, at most MaxRedirects of them.
+    QUrl current = url;
+    QByteArray currentMethod = method;
+    QByteArray currentBody = body;
+    std::unique_ptr<QNetworkReply> owner;
+    QNetworkReply *reply = nullptr;
     QString failure;
     bool begun = false;
     qint64 total = 0;
-    QEventLoop loop;
-    int redirects = 0;
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [&, reply](const QUrl &target) {
-        FLastRedirect = target.toString();
-        if (++redirects > MaxRedirects) {
-            failure = QStringLiteral("Too many redirects from %1").arg(url.toString());
-            reply->abort();
-            return;
+    QElapsedTimer started;
+    started.start();
+    for (int redirects = 0;; ++redirects) {
+        QNetworkRequest request(current);
+        for (const auto &[name, value] : FHeaders)
+            request.setRawHeader(name, value);
+        for (const auto &[name, value] : extraHeaders)
+            request.setRawHeader(name, value);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setTransferTimeout(FTimeout);
+        reply = currentMethod == "POST" ? FClient->post(request, currentBody) : FClient->get(request);
+        owner.reset(reply);
+        {
+            QMutexLocker lock(&FReplyLock);
+            FReply = reply;
         }
-        Q_EMIT reply->redirectAllowed();
-    });
-    const auto begin = [&] {
-        if (begun || reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
-            return;
-        begun = true;
-        if (OnBegin)
-            OnBegin(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
-    };
-    // Read through one buffer: a large body costs no allocation per chunk.
-    std::vector<char> buffer(256 * 1024);
-    const auto take = [&]() -> bool {
-        for (;;) {
-            const qint64 length = reply->read(buffer.data(), qint64(buffer.size()));
-            if (length <= 0)
+        const auto isRedirect = [reply] {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            return status >= 300 && status < 400 && reply->hasRawHeader("Location");
+        };
+        QEventLoop loop;
+        const auto begin = [&] {
+            if (begun || isRedirect())
+                return;
+            begun = true;
+            if (OnBegin)
+                OnBegin(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        };
+        // Read through one buffer: a large body costs no allocation per chunk.
+        std::vector<char> buffer(256 * 1024);
+        const auto take = [&]() -> bool {
+            if (isRedirect()) {
+                reply->readAll(); // a redirect's own body is nobody's
                 return true;
-            total += length;
-            if (sink) {
-                if (sink->write(buffer.data(), length) != length) {
-                    failure = QStringLiteral("Cannot write the file: %1").arg(sink->errorString());
-                    return false;
-                }
-            } else if (total > MaxBodySize) {
-                failure
-                    = QStringLiteral("The answer of %1 is larger than %2 MB").arg(url.host()).arg(MaxBodySize >> 20);
-                return false;
-            } else {
-                received->append(buffer.data(), length);
             }
-        }
-    };
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        begin();
-        if (!take()) {
+            for (;;) {
+                const qint64 length = reply->read(buffer.data(), qint64(buffer.size()));
+                if (length <= 0)
+                    return true;
+                total += length;
+                if (sink) {
+                    if (sink->write(buffer.data(), length) != length) {
+                        failure = QStringLiteral("Cannot write the file: %1").arg(sink->errorString());
+                        return false;
+                    }
+                } else if (total > MaxBodySize) {
+                    failure
+                        = QStringLiteral("The answer of %1 is larger than %2 MB").arg(url.host()).arg(MaxBodySize >> 20);
+                    return false;
+                } else {
+                    received->append(buffer.data(), length);
+                }
+            }
+        };
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+            begin();
+            if (!take()) {
+                reply->abort();
+                return;
+            }
+            if (OnProgress && !isRedirect())
+                OnProgress(total);
+        });
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        // A whole request, redirects included, has its time (a site sending a byte every few seconds never
+        // trips the time-out between data).
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, reply, [&] {
+            failure = QStringLiteral("%1 took longer than %2 s to answer").arg(url.host()).arg(FTotalTimeout / 1000);
             reply->abort();
-            return;
+        });
+        limit.start(std::max<qint64>(0, FTotalTimeout - started.elapsed()));
+        if (!reply->isFinished())
+            loop.exec();
+        {
+            QMutexLocker lock(&FReplyLock);
+            FReply = nullptr;
         }
-        if (OnProgress)
-            OnProgress(total);
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    {
-        QMutexLocker lock(&FReplyLock);
-        FReply = nullptr;
+        if (!failure.isEmpty() || reply->error() != QNetworkReply::NoError || !isRedirect())
+            break;
+        const QUrl target = current.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+        FLastRedirect = target.toString();
+        if (target.scheme() != QLatin1String("http") && target.scheme() != QLatin1String("https"))
+            return std::make_unique<EHttpError>(
+                QStringLiteral("%1 sends to \"%2\", which is not a web address").arg(current.host(), target.toString()),
+                QNetworkReply::ProtocolUnknownError, 0);
+        if (redirects + 1 > MaxRedirects)
+            return std::make_unique<EHttpError>(
+                QStringLiteral("Too many redirects from %1").arg(url.toString()), QNetworkReply::TooManyRedirectsError, 0);
+        // As browsers do: after 303 (and 301 or 302 of a form) the next request asks, without a body.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 303 || (currentMethod == "POST" && (status == 301 || status == 302))) {
+            currentMethod = "GET";
+            currentBody.clear();
+        }
+        current = target;
     }
 
     FLastStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     FLastContentType = reply->rawHeader("Content-Type");
+    if (failure.isEmpty() && reply->isOpen() && !begun && reply->bytesAvailable() > 0) {
+        // What came with the end of the answer (no readyRead came for it).
+        begun = true;
+        if (OnBegin)
+            OnBegin(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    }
     if (failure.isEmpty() && reply->isOpen()) {
-        begin();
-        take();
+        for (QByteArray rest = reply->readAll(); !rest.isEmpty(); rest = reply->readAll()) {
+            total += rest.size();
+            if (sink) {
+                if (sink->write(rest) != rest.size())
+                    failure = QStringLiteral("Cannot write the file: %1").arg(sink->errorString());
+            } else if (total > MaxBodySize) {
+                failure = QStringLiteral("The answer of %1 is larger than %2 MB").arg(url.host()).arg(MaxBodySize >> 20);
+            } else {
+                received->append(rest);
+            }
+        }
     }
     if (OnEnd && begun)
         OnEnd();

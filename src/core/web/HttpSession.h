@@ -84,6 +84,8 @@ public:
     std::function<void()> OnEnd;
 
     void SetTimeout(int milliseconds) { FTimeout = milliseconds; }
+    // How long one request may take in all, redirects and a slow body included ([Proxy] TotalTimeOut).
+    void SetTotalTimeout(int milliseconds) { FTotalTimeout = milliseconds; }
     static constexpr qint64 MaxBodySize = 64 * 1024 * 1024;
     static constexpr int MaxRedirects = 20;
 
@@ -98,6 +100,7 @@ private:
     TCookieJar *FJar; // owned by the client
     THttpHeaders FHeaders;
     int FTimeout = 30000;
+    int FTotalTimeout = 600000;
     int FLastStatus = 0;
     QByteArray FLastContentType;
     QString FLastRedirect;
