@@ -32,6 +32,7 @@ int main(int argc, char *argv[])
         file.write(block);
         block[0] = 'y';
     }
+    file.write("\n%%EOF\n"); // a whole PDF, or the downloader refuses it
     file.close();
 
     // A plain web server on loopback, the same for both clients.

@@ -276,7 +276,7 @@ private Q_SLOTS:
                 return TResponse {200, {},
                     "TY  - JOUR\r\nT1  - Friction of thin films\r\nJO  - Physical Review Letters\r\nER  - \r\n"};
             if (request.Target == "http://prl.aps.org/pdf/PRL/v1/e1")
-                return TResponse {200, {{"Content-Type", "application/pdf"}}, "%PDF-1.4 the paper"};
+                return TResponse {200, {{"Content-Type", "application/pdf"}}, "%PDF-1.4 the paper\n%%EOF"};
             return TResponse {404, {}, {}};
         });
         QVERIFY(WriteTestFile(Path(QStringLiteral("data/varnel.ini")),
@@ -286,7 +286,7 @@ private Q_SLOTS:
         const QStringList lines = run.Out.split(u'\n');
         QCOMPARE(lines.value(0).section(u'\t', 1), QStringLiteral("Friction of thin films"));
         QVERIFY(lines.value(1).startsWith(QStringLiteral("Downloaded: ")));
-        QCOMPARE(ReadTestFile(lines.value(1).mid(12)), QByteArray("%PDF-1.4 the paper"));
+        QCOMPARE(ReadTestFile(lines.value(1).mid(12)), QByteArray("%PDF-1.4 the paper\n%%EOF"));
         const QJsonArray papers = Json({QStringLiteral("papers"), QStringLiteral("--all"), QStringLiteral("--json")});
         QCOMPARE(papers.size(), 1);
         QVERIFY(papers[0].toObject()[QStringLiteral("Local")].toBool());

@@ -54,27 +54,44 @@ private Q_SLOTS:
     void outcomes_data()
     {
         QTest::addColumn<TResponse>("response");
-        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QByteArray>("saved"); // what becomes the paper's file; empty: the old file stays
         QTest::addColumn<QString>("message");
         const QByteArray pdf = "%PDF-1.4\n" + QByteArray(5000, 'x') + "\n<html> inside a stream\n%%EOF";
-        QTest::newRow("PDF, page tags deep inside") << TResponse{200, {{"Content-Type", "application/pdf"}}, pdf} << true << QString();
+        QTest::newRow("PDF, page tags deep inside") << TResponse{200, {{"Content-Type", "application/pdf"}}, pdf} << pdf << QString();
         QTest::newRow("login page") << TResponse{200, {{"Content-Type", "text/html"}}, "<!DOCTYPE html>\n<html><body>Sign in</body></html>"}
-                                    << false << QStringLiteral("Download failed! Probably, the service is not supported.");
-        QTest::newRow("page without type") << TResponse{200, {}, "Please <body> log in"} << false
+                                    << QByteArray() << QStringLiteral("Download failed! Probably, the service is not supported.");
+        QTest::newRow("page without type") << TResponse{200, {}, "Please <body> log in"} << QByteArray()
                                            << QStringLiteral("Download failed! Probably, the service is not supported.");
-        QTest::newRow("404") << TResponse{404, {}, "no such file"} << false
+        QTest::newRow("404") << TResponse{404, {}, "no such file"} << QByteArray()
                              << QStringLiteral("Download failed! Server reported error \"HTTP/1.1 404 Not Found\".\r\n");
-        QTest::newRow("405 with a document") << TResponse{405, {}, pdf} << true << QString();
-        QTest::newRow("405 without a body") << TResponse{405, {}, {}} << false << QString();
-        QTest::newRow("empty body") << TResponse{200, {}, {}} << false << QString();
-        QTest::newRow("connection closed mid-body") << TResponse{200, {}, "%PDF-1.4 half", 100000} << false
+        QTest::newRow("405 with a document") << TResponse{405, {}, pdf} << pdf << QString();
+        QTest::newRow("405 without a body") << TResponse{405, {}, {}} << QByteArray() << QString();
+        QTest::newRow("empty body") << TResponse{200, {}, {}} << QByteArray() << QString();
+        QTest::newRow("connection closed mid-body") << TResponse{200, {}, "%PDF-1.4 half", 100000} << QByteArray()
                                                     << QStringLiteral("Download failed! Connection error.");
+        // A PDF's end marker may be followed by a little more (a line end, a site's padding).
+        const QByteArray padded = pdf + "\r\n" + QByteArray(900, ' ');
+        QTest::newRow("PDF, padding after its end") << TResponse{200, {}, padded} << padded << QString();
+        const QString incomplete = QStringLiteral("Download failed! The file arrived incomplete.");
+        QTest::newRow("PDF without its end") << TResponse{200, {}, pdf.left(4000)} << QByteArray() << incomplete;
+        QTest::newRow("PDF ending long before the body") << TResponse{200, {}, pdf + QByteArray(2000, ' ')} << QByteArray() << incomplete;
+        // Compressed on the wire: the announced length is the compressed one, and the decoded body is checked.
+        const QByteArray deflated = qCompress(pdf).mid(4); // a zlib stream, as "deflate" sends it
+        const TResponse encoded{200, {{"Content-Type", "application/pdf"}, {"Content-Encoding", "deflate"}}, deflated};
+        QTest::newRow("deflated PDF") << encoded << pdf << QString();
+        TResponse cut = encoded;
+        cut.Body = deflated.left(deflated.size() / 2);
+        cut.AnnouncedLength = deflated.size();
+        QTest::newRow("deflated PDF cut off half way") << cut << QByteArray() << QStringLiteral("Download failed! Connection error.");
+        TResponse wholeStreamOfHalfAFile = encoded;
+        wholeStreamOfHalfAFile.Body = qCompress(pdf.left(3000)).mid(4);
+        QTest::newRow("deflated half a PDF") << wholeStreamOfHalfAFile << QByteArray() << incomplete;
     }
 
     void outcomes()
     {
         QFETCH(TResponse, response);
-        QFETCH(bool, saved);
+        QFETCH(QByteArray, saved);
         QFETCH(QString, message);
         TLoopbackHttpServer server([&](const TRequest &) { return response; });
         // A good file from before is only ever replaced by a complete new one.
@@ -84,14 +101,14 @@ private Q_SLOTS:
         downloader.Root = FDb->Library;
         downloader.LocalStatusReceiver = &receiver;
         FEntry.PdfUrl = server.Url(QStringLiteral("/paper.pdf")).toString();
-        QCOMPARE(downloader.Download(FEntry), saved);
+        QCOMPARE(downloader.Download(FEntry), !saved.isEmpty());
         QCOMPARE(FDb->Prompts.Messages(), message.isEmpty() ? QStringList() : QStringList{message});
-        QCOMPARE(ReadTestFile(Target()), saved ? response.Body : QByteArray("%PDF old"));
+        QCOMPARE(ReadTestFile(Target()), saved.isEmpty() ? QByteArray("%PDF old") : saved);
         QCOMPARE(QDir(FDb->Library + FEntry.Folder).entryList(QDir::Files).size(), 1); // no temporary file left
-        QCOMPARE(FDb->Scalar(QStringLiteral("SELECT Local FROM Papers WHERE ID = %1").arg(FPaper)), saved ? 1 : 0);
+        QCOMPARE(FDb->Scalar(QStringLiteral("SELECT Local FROM Papers WHERE ID = %1").arg(FPaper)), saved.isEmpty() ? 0 : 1);
         QCoreApplication::sendPostedEvents(&receiver);
-        QCOMPARE(receiver.Received.size(), saved ? 1 : 0);
-        if (saved)
+        QCOMPARE(receiver.Received.size(), saved.isEmpty() ? 0 : 1);
+        if (!saved.isEmpty())
             QVERIFY(receiver.Received.front().ID == FPaper && receiver.Received.front().IsLocal);
         const TRequest &request = server.Requests().front();
         QCOMPARE(request.Headers.value("referer"), FEntry.PdfUrl.toUtf8());
@@ -118,7 +135,7 @@ private Q_SLOTS:
     // Percentages from 1 to 100, speed texts from one whole second after the start, "Done" at the end.
     void progressAndSpeed()
     {
-        const QByteArray body = "%PDF-1.4\n" + QByteArray(200000, 'x');
+        const QByteArray body = "%PDF-1.4\n" + QByteArray(200000, 'x') + "\n%%EOF";
         TLoopbackHttpServer server([&](const TRequest &) { return TResponse{200, {}, body}; });
         TDownloader downloader(*FDb->Dm, FDb->Prompts);
         downloader.Root = FDb->Library;

@@ -4,11 +4,14 @@
 #include "web/HttpSession.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <zlib.h>
 
 namespace {
 
@@ -25,6 +28,32 @@ QByteArray Get(THttpClient &client, const QUrl &url, int *status = nullptr)
     if (status)
         *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     return reply->readAll();
+}
+
+// A body that compresses well but not to nothing.
+QByteArray SampleText()
+{
+    QByteArray text;
+    for (int i = 0; i < 20000; ++i)
+        text += QByteArray::number(i * 7919 % 10007) + ' ';
+    return text;
+}
+
+// data compressed as gzip (windowBits 31), a zlib stream (15) or bare deflate data (-15).
+QByteArray Compressed(const QByteArray &data, int windowBits)
+{
+    z_stream z {};
+    if (deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(int(deflateBound(&z, uLong(data.size()))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    out.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return done ? out : QByteArray();
 }
 
 } // namespace
@@ -128,6 +157,49 @@ private Q_SLOTS:
         QCOMPARE(server.Requests().size(), 1);
     }
 
+    // Compressed answers are decoded whatever form "deflate" takes; one cut off half way (however the
+    // connection ends) or in an encoding nobody asked for fails instead of passing for the body.
+    void compressedAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<qint64>("announced");
+        QTest::addColumn<bool>("whole");
+        const QByteArray text = SampleText();
+        const QByteArray gzip = Compressed(text, 31);
+        QTest::newRow("gzip") << QByteArray("gzip") << gzip << qint64(-1) << true;
+        QTest::newRow("x-gzip") << QByteArray("x-gzip") << gzip << qint64(-1) << true;
+        QTest::newRow("deflate, zlib stream") << QByteArray("deflate") << Compressed(text, 15) << qint64(-1) << true;
+        QTest::newRow("deflate, bare data") << QByteArray("Deflate") << Compressed(text, -15) << qint64(-1) << true;
+        QTest::newRow("identity") << QByteArray("identity") << text << qint64(-1) << true;
+        QTest::newRow("gzip cut off, length announced") << QByteArray("gzip") << gzip.left(gzip.size() / 2)
+                                                        << qint64(gzip.size()) << false;
+        QTest::newRow("gzip stream ending early") << QByteArray("gzip") << gzip.left(gzip.size() - 9) << qint64(-1) << false;
+        QTest::newRow("damaged gzip") << QByteArray("gzip") << QByteArray(500, 'z') << qint64(-1) << false;
+        QTest::newRow("unknown encoding") << QByteArray("br") << gzip << qint64(-1) << false;
+    }
+
+    void compressedAnswers()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, sent);
+        QFETCH(qint64, announced);
+        QFETCH(bool, whole);
+        QVERIFY(!sent.isEmpty());
+        TLoopbackHttpServer server([&](const TRequest &) {
+            return TResponse {200, {{"Content-Type", "text/plain"}, {"Content-Encoding", encoding}}, sent, announced};
+        });
+        const QByteArray text = SampleText();
+        THttpSession session;
+        try {
+            QCOMPARE(session.Get(server.Url(QStringLiteral("/text"))), text);
+            QVERIFY(whole);
+        } catch (const EHttpError &error) {
+            QVERIFY2(!whole, qPrintable(error.Message()));
+        }
+        QCOMPARE(server.Requests().front().Headers.value("accept-encoding"), QByteArray("gzip, deflate"));
+    }
+
     // The [Proxy] settings route requests through the proxy, which is answered with the stored credentials;
     // the article's own host is never contacted.
     void proxyWithBasicAuthentication()
@@ -163,6 +235,33 @@ private Q_SLOTS:
         ConfigureHttpClient(client, options);
         QVERIFY(client.proxyFactory() != nullptr);
         QVERIFY(client.proxy().hostName() != QStringLiteral("127.0.0.1"));
+    }
+
+    // A site that keeps sending, a byte now and then, never trips the time-out between data; the [Proxy]
+    // TotalTimeOut ends the request all the same, with its reason. A quick answer is untouched by it.
+    void tricklingSiteMeetsTheTotalTime()
+    {
+        TLoopbackHttpServer server([](const TRequest &request) {
+            TResponse response{200, {{"Content-Type", "application/pdf"}}, "%PDF-1.4 " + QByteArray(200, 'x')};
+            if (request.Target == "/slow.pdf")
+                response.TrickleInterval = 100;
+            return response;
+        });
+        auto &options = FConfig->GetOptions<TProxyOptions>();
+        options.SetTimeOut(1000);
+        options.SetReadTimeOut(1000);
+        options.SetTotalTimeOut(1500);
+        THttpSession session(&options);
+        QCOMPARE(session.Get(server.Url(QStringLiteral("/quick.pdf"))).size(), 209);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            session.Get(server.Url(QStringLiteral("/slow.pdf")));
+            QFAIL("the whole trickle was waited for");
+        } catch (const EHttpError &error) {
+            QVERIFY2(error.Message().contains(QStringLiteral("took longer than 1.5 s")), qPrintable(error.Message()));
+        }
+        QVERIFY2(clock.elapsed() < 20000, "the 21 s trickle ran to its end");
     }
 
     void requestsNamingTheirOwnAgentKeepIt()

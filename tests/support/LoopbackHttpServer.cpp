@@ -1,6 +1,7 @@
 #include "LoopbackHttpServer.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -79,8 +80,22 @@ void TLoopbackHttpServer::Serve(QTcpSocket *socket)
         for (const auto &[name, value] : response.Headers)
             out += name + ": " + value + "\r\n";
         const qint64 length = response.AnnouncedLength >= 0 ? response.AnnouncedLength : response.Body.size();
-        out += "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n" + response.Body;
-        socket->write(out);
+        out += "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
+        if (response.TrickleInterval > 0) {
+            socket->write(out);
+            auto *timer = new QTimer(socket);
+            connect(timer, &QTimer::timeout, socket, [socket, timer, body = response.Body, sent = qsizetype(0)]() mutable {
+                if (sent < body.size())
+                    socket->write(body.mid(sent++, 1));
+                else {
+                    timer->stop();
+                    socket->disconnectFromHost();
+                }
+            });
+            timer->start(response.TrickleInterval);
+            return;
+        }
+        socket->write(out + response.Body);
         socket->disconnectFromHost();
     });
 }

@@ -31,6 +31,7 @@ public:
         QByteArray Body;
         qint64 AnnouncedLength = -1; // a Content-Length other than the body's: the connection closes short
         bool Silent = false; // never answer: the client's time-out is tested
+        int TrickleInterval = 0; // > 0: the body goes out a byte at a time, one every so many milliseconds
     };
 
     using THandler = std::function<TResponse(const TRequest &)>;

@@ -13,7 +13,8 @@
 
 namespace {
 
-// The file being written, with the start of what was written kept to tell a page from a document.
+// The file being written, with the start of what was written kept to tell a page from a document, and its end
+// to tell a whole PDF from part of one.
 class TSniffingFile final : public QIODevice
 {
 public:
@@ -23,7 +24,9 @@ public:
         open(QIODevice::WriteOnly);
     }
     static constexpr qint64 HeadSize = 1024 * 1024; // a page is told by its first megabyte
+    static constexpr qsizetype TailSize = 1024; // a PDF's end marker lies within its last kilobyte
     const QByteArray &Head() const { return FHead; }
+    QByteArray Tail() const { return FTail.right(TailSize); }
     qint64 Size() const { return FSize; }
 
 protected:
@@ -33,12 +36,16 @@ protected:
         if (FHead.size() < HeadSize)
             FHead.append(data, qsizetype(std::min(length, HeadSize - FHead.size())));
         FSize += length;
+        FTail.append(data + std::max<qint64>(0, length - TailSize), qsizetype(std::min<qint64>(length, TailSize)));
+        if (FTail.size() > 2 * TailSize)
+            FTail = FTail.right(TailSize);
         return FFile.write(data, length);
     }
 
 private:
     QSaveFile &FFile;
     QByteArray FHead;
+    QByteArray FTail;
     qint64 FSize = 0;
 };
 
@@ -51,6 +58,13 @@ bool IsHtmlPage(const QByteArray &head, const QByteArray &contentType)
     if (contentType.toLower().contains("text/html"))
         return true;
     return head.contains("<html") || head.contains("<body>");
+}
+
+// A PDF whose end marker is missing from its last kilobyte is part of a file (the site's copy may itself be
+// cut off; the transfer was whole).
+bool IsCutOffPdf(const QByteArray &head, const QByteArray &tail)
+{
+    return head.startsWith("%PDF") && !tail.contains("%%EOF");
 }
 
 } // namespace
@@ -158,6 +172,11 @@ bool TDownloader::Fetch(const QString &url)
     if (IsHtmlPage(sink.Head(), FHttp.LastContentType())) {
         file.cancelWriting();
         ReportError(QStringLiteral("Download failed! Probably, the service is not supported."));
+        return false;
+    }
+    if (IsCutOffPdf(sink.Head(), sink.Tail())) {
+        file.cancelWriting();
+        ReportError(QStringLiteral("Download failed! The file arrived incomplete."));
         return false;
     }
     if (!file.commit())

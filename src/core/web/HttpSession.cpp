@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include "ContentDecoder.h"
 #include "shell/Options.h"
 
 #include <QEventLoop>
@@ -128,15 +129,55 @@ std::unique_ptr<EHttpError> THttpSession::Run(const QByteArray &method, const QU
     QNetworkReply *reply = nullptr;
     QString failure;
     bool begun = false;
-    qint64 total = 0;
+    qint64 total = 0; // decoded
+    qint64 wire = 0; // as sent
+    std::unique_ptr<TContentDecoder> decoder;
     QElapsedTimer started;
     started.start();
+    // The body as sent: counted against the announced length, then decoded when it came compressed.
+    const auto deliver = [&](const char *data, qint64 length) -> bool {
+        total += length;
+        if (sink) {
+            if (sink->write(data, length) != length) {
+                failure = QStringLiteral("Cannot write the file: %1").arg(sink->errorString());
+                return false;
+            }
+        } else if (total > MaxBodySize) {
+            failure = QStringLiteral("The answer of %1 is larger than %2 MB").arg(url.host()).arg(MaxBodySize >> 20);
+            return false;
+        } else {
+            received->append(data, length);
+        }
+        return true;
+    };
+    const auto consume = [&](const char *data, qint64 length) -> bool {
+        if (wire == 0) {
+            try {
+                decoder = TContentDecoder::ForEncoding(reply->rawHeader("Content-Encoding"));
+            } catch (const EVarnelError &error) {
+                failure = error.Message();
+                return false;
+            }
+        }
+        wire += length;
+        if (!decoder)
+            return deliver(data, length);
+        if (decoder->Write(data, length, deliver))
+            return true;
+        if (failure.isEmpty())
+            failure = decoder->Error();
+        return false;
+    };
     for (int redirects = 0;; ++redirects) {
         QNetworkRequest request(current);
         for (const auto &[name, value] : FHeaders)
             request.setRawHeader(name, value);
         for (const auto &[name, value] : extraHeaders)
             request.setRawHeader(name, value);
+        // Compressed answers are decoded here, not by the network layer, which cannot tell a compressed body cut
+        // off half way from a whole one. (Asking for the encodings keeps the network layer out of it.)
+        if (!request.hasRawHeader("Accept-Encoding"))
+            request.setRawHeader("Accept-Encoding", "gzip, deflate");
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setTransferTimeout(FTimeout);
         reply = currentMethod == "POST" ? FClient->post(request, currentBody) : FClient->get(request);
@@ -168,19 +209,8 @@ std::unique_ptr<EHttpError> THttpSession::Run(const QByteArray &method, const QU
                 const qint64 length = reply->read(buffer.data(), qint64(buffer.size()));
                 if (length <= 0)
                     return true;
-                total += length;
-                if (sink) {
-                    if (sink->write(buffer.data(), length) != length) {
-                        failure = QStringLiteral("Cannot write the file: %1").arg(sink->errorString());
-                        return false;
-                    }
-                } else if (total > MaxBodySize) {
-                    failure
-                        = QStringLiteral("The answer of %1 is larger than %2 MB").arg(url.host()).arg(MaxBodySize >> 20);
+                if (!consume(buffer.data(), length))
                     return false;
-                } else {
-                    received->append(buffer.data(), length);
-                }
             }
         };
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
@@ -190,7 +220,7 @@ std::unique_ptr<EHttpError> THttpSession::Run(const QByteArray &method, const QU
                 return;
             }
             if (OnProgress && !isRedirect())
-                OnProgress(total);
+                OnProgress(wire); // against the announced length, which counts the bytes as sent
         });
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         // A whole request, redirects included, has its time (a site sending a byte every few seconds never
@@ -198,7 +228,7 @@ std::unique_ptr<EHttpError> THttpSession::Run(const QByteArray &method, const QU
         QTimer limit;
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, reply, [&] {
-            failure = QStringLiteral("%1 took longer than %2 s to answer").arg(url.host()).arg(FTotalTimeout / 1000);
+            failure = QStringLiteral("%1 took longer than %2 s to answer").arg(url.host()).arg(FTotalTimeout / 1000.0);
             reply->abort();
         });
         limit.start(std::max<qint64>(0, FTotalTimeout - started.elapsed()));
@@ -237,17 +267,8 @@ std::unique_ptr<EHttpError> THttpSession::Run(const QByteArray &method, const QU
             OnBegin(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     }
     if (failure.isEmpty() && reply->isOpen()) {
-        for (QByteArray rest = reply->readAll(); !rest.isEmpty(); rest = reply->readAll()) {
-            total += rest.size();
-            if (sink) {
-                if (sink->write(rest) != rest.size())
-                    failure = QStringLiteral("Cannot write the file: %1").arg(sink->errorString());
-            } else if (total > MaxBodySize) {
-                failure = QStringLiteral("The answer of %1 is larger than %2 MB").arg(url.host()).arg(MaxBodySize >> 20);
-            } else {
-                received->append(rest);
-            }
-        }
+        for (QByteArray rest = reply->readAll(); !rest.isEmpty() && failure.isEmpty(); rest = reply->readAll())
+            consume(rest.constData(), rest.size());
     }
     if (OnEnd && begun)
         OnEnd();
@@ -255,8 +276,9 @@ std::unique_ptr<EHttpError> THttpSession::Run(const QByteArray &method, const QU
     // half a file must never pass for the file.
     bool lengthKnown = false;
     const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&lengthKnown);
-    if (failure.isEmpty() && reply->error() == QNetworkReply::NoError && lengthKnown && total < announced
-        && reply->rawHeader("Content-Encoding").isEmpty())
+    // A compressed body must also reach the end of its stream (a chunked answer announces no length).
+    if (failure.isEmpty() && reply->error() == QNetworkReply::NoError
+        && ((lengthKnown && wire < announced) || (decoder && !decoder->Finished())))
         return std::make_unique<EHttpError>(
             QStringLiteral("The connection to %1 closed before the answer was complete").arg(url.host()),
             QNetworkReply::RemoteHostClosedError, 0);
