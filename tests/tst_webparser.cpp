@@ -313,6 +313,43 @@ private Q_SLOTS:
         QCOMPARE(ris.value(1), QStringLiteral("T1  - Friction of thin films"));
     }
 
+    // DOIs holding characters with a meaning in an address (older DOIs do) reach the resolver whole, encoded,
+    // both when resolved and when their citation is asked for.
+    void doisWithReservedCharacters_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("SICI with angle brackets") << QStringLiteral("10.1002/(SICI)1097-4636(199706)35:4<427::AID-JBM3>3.0.CO;2-H")
+                                                  << QByteArray("/10.1002/(SICI)1097-4636(199706)35:4%3C427::AID-JBM3%3E3.0.CO;2-H");
+        QTest::newRow("number sign") << QStringLiteral("10.1002/(SICI)1521-3773(20000103)39:1#159::AID-ANIE159#3.0.CO;2-Z")
+                                     << QByteArray("/10.1002/(SICI)1521-3773(20000103)39:1%23159::AID-ANIE159%233.0.CO;2-Z");
+        QTest::newRow("question mark") << QStringLiteral("doi:10.5555/what?not") << QByteArray("/10.5555/what%3Fnot");
+        QTest::newRow("encoded in a link") << QStringLiteral("https://doi.org/10.5555/a%23b%3Fc")
+                                           << QByteArray("/10.5555/a%23b%3Fc");
+        QTest::newRow("percent sign") << QStringLiteral("10.5555/50%off") << QByteArray("/10.5555/50%25off");
+    }
+
+    void doisWithReservedCharacters()
+    {
+        QFETCH(QString, address);
+        QFETCH(QByteArray, target);
+        FServer = std::make_unique<TLoopbackHttpServer>([&](const TRequest &request) {
+            if (request.Target == target && request.Headers.value("accept") == "application/x-research-info-systems")
+                return TResponse{200, {}, Ris};
+            return TResponse{404, {}, {}};
+        });
+        FConfig->IniFile().WriteString(QStringLiteral("Web"), QStringLiteral("DoiResolver"),
+                                       QStringLiteral("127.0.0.1:%1").arg(FServer->Port()));
+        TWebParser parser(nullptr, TWebSites::FromIni(FConfig->IniFile()));
+        QString pdf;
+        QStringList ris;
+        parser.GetInfo(address, pdf, &ris, false);
+        QCOMPARE(ris.value(1), QStringLiteral("T1  - Friction of thin films"));
+        QCOMPARE(FServer->Requests().size(), 2);
+        for (const TRequest &request : FServer->Requests())
+            QCOMPARE(request.Target, target);
+    }
+
     // Failures of a site's page are raised with the HTTP status; a redirect loop ends with an error rather
     // than hanging; a page without markers gives nothing.
     void failures()

@@ -102,6 +102,14 @@ QString TWebParser::DoiOf(const QString &address)
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
+QString TWebParser::DoiAddress(const QString &doi) const
+{
+    // Characters with a meaning in an address ('#', '?', '%', blanks; older DOIs hold them) are sent encoded,
+    // or the resolver would see the DOI cut short.
+    return QStringLiteral("http://") + FSites.DoiResolver + u'/'
+        + QString::fromLatin1(QUrl::toPercentEncoding(doi, "/:;()"));
+}
+
 QString TWebParser::GetPage(const QString &url)
 {
     return SplitLines(DecodeText(FHttp.Get(QUrl(url)))).join(QStringLiteral("\r\n"));
@@ -165,7 +173,7 @@ void TWebParser::GetInfo(QString URL, QString &PdfURL, QStringList *SL, bool Pdf
     // A DOI link of either scheme and either resolver name, or a bare DOI, goes to the resolver as one address.
     const QString doi = DoiOf(URL);
     if (!doi.isEmpty())
-        URL = QStringLiteral("http://") + FSites.DoiResolver + u'/' + doi;
+        URL = DoiAddress(doi);
     if (URL.contains(QStringLiteral("http://") + FSites.DoiResolver + u'/')) {
         ResolveDoi(URL);
         URL = FRedirectURL;
@@ -237,7 +245,7 @@ void TWebParser::RunSiteSteps(const QString &URL, QString &PdfURL, QStringList *
 void TWebParser::DoiCitation(const QString &doi, QStringList *SL)
 {
     try {
-        const QByteArray body = FHttp.Get(QUrl(QStringLiteral("http://") + FSites.DoiResolver + u'/' + doi),
+        const QByteArray body = FHttp.Get(QUrl(DoiAddress(doi)),
             {{"Accept", "application/x-research-info-systems"}});
         QStringList lines;
         LoadRis(body, &lines);

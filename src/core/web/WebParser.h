@@ -27,6 +27,8 @@ public:
 
     // "10.xxxx/..." from a DOI link (http or https, doi.org or dx.doi.org) or a bare DOI; empty otherwise.
     static QString DoiOf(const QString &address);
+    // The resolver's address of a DOI, the DOI percent-encoded.
+    QString DoiAddress(const QString &doi) const;
 
     static const QByteArray OperaUserAgent;
 
