@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -308,6 +309,57 @@ private Q_SLOTS:
         FPrompts.SetNextFileName(StoredPaperPath(FConfig->LibraryFolder(), *paper));
         window.AttachFile();
         QCOMPARE(ReadTestFile(StoredPaperPath(FConfig->LibraryFolder(), *paper)), QByteArray("%PDF-1.4 attached"));
+    }
+
+    // A long import runs beside the window: the window's thread goes on handling events (a timer ticks), a
+    // later start's hand-over waits for the import and is then done, and the progress dialog's Cancel leaves
+    // the whole file out.
+    void longImportKeepsTheWindowAnswering()
+    {
+        const QString file = FDir->filePath(QStringLiteral("in/long.ris"));
+        QByteArray records;
+        for (int i = 0; i < 4000; ++i)
+            records += "TY  - JOUR\r\nT1  - Long paper " + QByteArray::number(i) + "\r\nJO  - Long Journal\r\nAU  - Smith, J\r\n"
+                       "PY  - 2001\r\nER  - \r\n";
+        QVERIFY(WriteTestFile(file, records));
+        const QString handedOver = FDir->filePath(QStringLiteral("in/handed.ris"));
+        QVERIFY(WriteTestFile(handedOver, RisOf("Handed over meanwhile")));
+        const auto count = [this](const QString &like) {
+            return FDm->Open(QStringLiteral("SELECT ID FROM Papers WHERE Title LIKE '%1'").arg(like));
+        };
+        TfrmMain window(*FConfig, *FDm, FPrompts);
+        window.Start(true);
+
+        int ticks = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&] {
+            if (++ticks == 1)
+                QCOMPARE(window.ReceiveHandOver({htFile, handedOver}), 1);
+        });
+        tick.start(5);
+        FPrompts.FileNames.enqueue({file});
+        window.ImportFromFiles();
+        tick.stop();
+        QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+        QCOMPARE(count(QStringLiteral("Long paper %")), 4000);
+        QCOMPARE(count(QStringLiteral("Long paper 3999")), 1);
+        QCOMPARE(count(QStringLiteral("Handed over meanwhile")), 0); // not beside the import
+        QTRY_COMPARE(count(QStringLiteral("Handed over meanwhile")), 1);
+
+        // Cancelled as soon as the dialog is there: nothing of the file is stored, and the user is told.
+        FDm->ExecTransaction(QStringLiteral("DELETE FROM Papers WHERE Title LIKE 'Long paper %'"));
+        FPrompts.Shown.clear();
+        QTimer cancel;
+        connect(&cancel, &QTimer::timeout, this, [&] {
+            if (auto *dialog = window.findChild<QProgressDialog *>())
+                dialog->cancel();
+        });
+        cancel.start(5);
+        FPrompts.FileNames.enqueue({file});
+        window.ImportFromFiles();
+        cancel.stop();
+        QCOMPARE(count(QStringLiteral("Long paper %")), 0);
+        QVERIFY(FPrompts.Messages().contains(QStringLiteral("The import was stopped: nothing of it was stored.")));
     }
 
     // "Add from URL" needs the paper the PDF belongs to.

@@ -1,6 +1,7 @@
 // The main window's ways of bringing papers and their files in (from the web, from citation files, a file
 // attached, PDF addresses queued, a later start's hand-over) and of reading them.
 
+#include "BackgroundWork.h"
 #include "InfoPopup.h"
 #include "MainWindow.h"
 #include "PaperEditor.h"
@@ -19,6 +20,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -46,19 +49,8 @@ void TfrmMain::ImportFromFiles()
         return;
     int jid = 0, pid = 0;
     TRISImporter::TOutcome outcome;
-    {
-        const TCursorSaver busy;
-        const TProgress progress = StatusProgress();
-        progress(0, int(files.size()));
-        try {
-            for (qsizetype i = 0; i < files.size(); ++i) {
-                outcome += ImportCitationFile(FDm, files[i], FConfig.LibraryFolder(), jid, pid);
-                progress(int(i + 1), int(files.size()));
-            }
-        } catch (const EVarnelError &error) {
-            FPrompts.ShowMessage(error.Message(), TMessageKind::mkError); // the files before it stay imported
-        }
-    }
+    ImportInBackground(files, {}, outcome, jid, pid);
+    StatusProgress()(1, 1);
     FStatus->setText(QStringLiteral("%1 papers were imported").arg(outcome.Stored));
     paths.SetLastOpenRISFolder(QFileInfo(files.last()).absolutePath() + u'/');
     FPages->setCurrentIndex(pgJournals);
@@ -114,8 +106,40 @@ void TfrmMain::DeleteSelectedDownloads()
     FQueue.Delete(ids); // the entry downloading stays
 }
 
+bool TfrmMain::ImportInBackground(
+    const QStringList &files, const QStringList &lines, TRISImporter::TOutcome &outcome, int &jid, int &pid)
+{
+    const QString libraryFolder = FConfig.LibraryFolder();
+    const qsizetype parts = std::max<qsizetype>(1, files.size());
+    FImporting = true;
+    const auto done = qScopeGuard([this] { FImporting = false; });
+    try {
+        RunBackgroundWork(this, QStringLiteral("Importing ..."), [&](TWorkControl &control) {
+            for (qsizetype i = 0; i < parts; ++i) {
+                // Each file a thousandth-share of the whole, by the lines read.
+                const TRISImporter::TProgress progress = [&control, i, parts](qsizetype line, qsizetype count) {
+                    return control.Progress(i * 1000 + (count > 0 ? line * 1000 / count : 0), parts * 1000);
+                };
+                if (files.isEmpty())
+                    outcome += ImportCitationLines(FDm, lines, jid, pid, progress);
+                else
+                    outcome += ImportCitationFile(FDm, files[i], libraryFolder, jid, pid, progress);
+            }
+        });
+    } catch (const EVarnelError &error) {
+        FPrompts.ShowMessage(error.Message(), TMessageKind::mkError); // the files before it stay imported
+        return false;
+    }
+    return true;
+}
+
 int TfrmMain::ReceiveHandOver(const THandOver &handOver)
 {
+    // While an import runs, the library is the worker's: what a later start hands over waits for it.
+    if (FImporting) {
+        QTimer::singleShot(200, this, [this, handOver] { ReceiveHandOver(handOver); });
+        return handOver.Tag == htUrl || handOver.Tag == htFile ? 1 : 0;
+    }
     switch (handOver.Tag) {
     case htUrl:
         AddPaperFromWeb(handOver.Text, true);

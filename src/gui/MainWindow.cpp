@@ -806,13 +806,8 @@ void TfrmMain::ImportFile(const QString &fileName)
 {
     int jid = 0, pid = 0;
     TRISImporter::TOutcome outcome;
-    try {
-        const TCursorSaver busy;
-        outcome = ImportCitationFile(FDm, fileName, FConfig.LibraryFolder(), jid, pid);
-    } catch (const EVarnelError &error) {
-        FPrompts.ShowMessage(error.Message(), TMessageKind::mkError);
+    if (!ImportInBackground({fileName}, {}, outcome, jid, pid))
         return;
-    }
     FPages->setCurrentIndex(pgJournals);
     ReloadLibraryViews();
     SelectJournalAndPaper(pid, jid);
@@ -824,13 +819,8 @@ void TfrmMain::ImportFromClipboard()
 {
     int jid = 0, pid = 0;
     TRISImporter::TOutcome outcome;
-    try {
-        const TCursorSaver busy;
-        outcome = ImportCitationLines(FDm, SplitLines(QApplication::clipboard()->text()), jid, pid);
-    } catch (const EVarnelError &error) {
-        FPrompts.ShowMessage(error.Message(), TMessageKind::mkError);
+    if (!ImportInBackground({}, SplitLines(QApplication::clipboard()->text()), outcome, jid, pid))
         return;
-    }
     ReloadLibraryViews();
     SelectJournalAndPaper(pid, jid);
     ReportImport(FPrompts, outcome, outcome.Records > 1);
@@ -857,7 +847,7 @@ void TfrmMain::AddPaperFromWeb(const QString &url, bool startDownload)
 
 bool TfrmMain::CheckLibraryReplaced()
 {
-    if (!FDm.FileReplaced())
+    if (FImporting || !FDm.FileReplaced())
         return false;
     ReleaseViewers();
     FDm.Disconnect();

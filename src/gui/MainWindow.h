@@ -4,6 +4,7 @@
 #include "LibraryTrees.h"
 #include "PaperListModel.h"
 #include "exchange/Exports.h"
+#include "exchange/RISImporter.h"
 #include "shell/StartupArguments.h"
 #include "styles/Templater.h"
 #include "views/QuickSearch.h"
@@ -300,6 +301,11 @@ private:
     int SelectedGroupForWord();
     // Progress of a long operation in the status bar's progress pane.
     TProgress StatusProgress();
+    // Citation files (or, with none, the lines of a text) imported on a worker while the window stays painted,
+    // with a progress dialog whose Cancel leaves out the file being imported; what earlier files stored stays.
+    // An error ends the run and is shown (false). The window touches no library data meanwhile (FImporting).
+    bool ImportInBackground(
+        const QStringList &files, const QStringList &lines, TRISImporter::TOutcome &outcome, int &jid, int &pid);
     // After the library was replaced: no last paper, the trees, lists, group menus and styles again.
     void RefreshWholeLibrary();
     // The style selector again, keeping the current style when it is still there.
@@ -309,6 +315,7 @@ private:
     TdmMain &FDm;
     TUserPrompts &FPrompts;
     bool OnLoading = true;
+    bool FImporting = false;
     bool FrgPaperState = false;
     int FLastActivePage = -1;
     int FCurrentPage = -1;

@@ -19,16 +19,18 @@ QString CompanionFile(const QString &citationFileName)
     return {};
 }
 
-TRISImporter::TOutcome ImportCitationLines(TdmMain &dm, const QStringList &lines, int &JID, int &PID)
+TRISImporter::TOutcome ImportCitationLines(
+    TdmMain &dm, const QStringList &lines, int &JID, int &PID, const TRISImporter::TProgress &progress)
 {
     TRISImporter importer(dm);
+    importer.SetProgress(progress);
     return importer.Parse(lines, false, JID, PID);
 }
 
-TRISImporter::TOutcome ImportCitationFile(
-    TdmMain &dm, const QString &fileName, const QString &libraryFolder, int &JID, int &PID)
+TRISImporter::TOutcome ImportCitationFile(TdmMain &dm, const QString &fileName, const QString &libraryFolder,
+    int &JID, int &PID, const TRISImporter::TProgress &progress)
 {
-    const TRISImporter::TOutcome outcome = ImportCitationLines(dm, ReadTextLines(fileName), JID, PID);
+    const TRISImporter::TOutcome outcome = ImportCitationLines(dm, ReadTextLines(fileName), JID, PID, progress);
     const QString companion = CompanionFile(fileName);
     // PID still names an earlier file's paper when this file stored nothing: its companion is no one's then.
     if (companion.isEmpty() || outcome.Stored == 0 || PID == 0)

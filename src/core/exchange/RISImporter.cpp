@@ -263,6 +263,8 @@ TRISImporter::TOutcome TRISImporter::Parse(const QStringList &Input, bool Ignore
     }
     int number = 0;
     ReadCitationRecords(Input, [&](TCitationRecord &&record) {
+        if (FProgress && !FProgress(record.Line, Input.size()))
+            throw EImportStopped(); // the batch is undone
         ++number;
         try {
             switch (ParseRecord(record, IgnoreDate, JID, PID)) {

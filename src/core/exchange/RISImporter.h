@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/LibraryRecords.h"
+#include "shell/VarnelError.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -12,6 +13,15 @@
 class TdmMain;
 class TUserPrompts;
 struct TCitationRecord;
+
+// An import the user stopped: its whole input was left out.
+class EImportStopped : public EVarnelError
+{
+public:
+    EImportStopped()
+        : EVarnelError(QStringLiteral("The import was stopped: nothing of it was stored."))
+    { }
+};
 
 // Turns citation records (RIS, tagged text, MEDLINE, field-tagged; see CitationRecords.h) into papers of the
 // library. A record that names a paper already stored (by DOI, or by journal, title, year and first author)
@@ -47,6 +57,11 @@ public:
     // folder), in the container of its exact title.
     void SetRestoring(bool restoring) { FRestoring = restoring; }
 
+    // Told before each record: the line it starts on and the input's lines. Returning false stops the import,
+    // which then stores nothing of its input and raises EImportStopped.
+    using TProgress = std::function<bool(qsizetype line, qsizetype lines)>;
+    void SetProgress(TProgress progress) { FProgress = std::move(progress); }
+
     // The clock that dates records without a date added; tests set a fixed one.
     void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
 
@@ -59,6 +74,7 @@ private:
 
     TdmMain &DM;
     std::function<QDateTime()> FClock;
+    TProgress FProgress;
     bool FRestoring = false;
     QHash<QString, int> FJournalIds; // containers by JournalKey (by exact title when restoring)
     QHash<int, PJournalRecord> FJournals; // the stored containers met during this input
