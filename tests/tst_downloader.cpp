@@ -6,6 +6,9 @@
 
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 using TRequest = TLoopbackHttpServer::TRequest;
@@ -130,6 +133,35 @@ private Q_SLOTS:
         QVERIFY(!downloader.Download(FEntry));
         QCOMPARE(FDb->Prompts.Messages().size(), 1);
         QVERIFY(!QFileInfo::exists(Target()));
+    }
+
+    // A disk that fills up during the download is this computer's fault, told as such; the old file stays and
+    // the paper stays as it was.
+    void fullDisk()
+    {
+        const QByteArray body = "%PDF-1.4\n" + QByteArray(400000, 'x') + "\n%%EOF";
+        TLoopbackHttpServer server([&](const TRequest &) { return TResponse{200, {}, body}; });
+        QVERIFY(WriteTestFile(Target(), "%PDF old"));
+        TDownloader downloader(*FDb->Dm, FDb->Prompts);
+        downloader.Root = FDb->Library;
+        FEntry.PdfUrl = server.Url(QStringLiteral("/paper.pdf")).toString();
+        // No file of this process may grow beyond 100 KB meanwhile: the disk is "full".
+        rlimit old {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+        rlimit full = old;
+        full.rlim_cur = 100 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+        const bool saved = downloader.Download(FEntry);
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldSignal);
+        QVERIFY(!saved);
+        QCOMPARE(FDb->Prompts.Messages().size(), 1);
+        QCOMPARE(FDb->Prompts.Messages().front(),
+                 QStringLiteral("Download failed! Cannot write \"%1\": %2").arg(Target(), QString::fromLocal8Bit(strerror(EFBIG))));
+        QCOMPARE(ReadTestFile(Target()), QByteArray("%PDF old"));
+        QCOMPARE(QDir(FDb->Library + FEntry.Folder).entryList(QDir::Files).size(), 1);
+        QCOMPARE(FDb->Scalar(QStringLiteral("SELECT Local FROM Papers WHERE ID = %1").arg(FPaper)), 0);
     }
 
     // Percentages from 1 to 100, speed texts from one whole second after the start, "Done" at the end.

@@ -119,18 +119,24 @@ def scenario_backup(work, library):
     return full, kills
 
 
+def library_of_one_paper(work, name):
+    """A new library holding the one paper "Kept paper", which a stopped restore must leave (or keep a copy of)."""
+    data = os.path.join(work, name)
+    cli(data, "init")
+    small = os.path.join(work, "small.ris")
+    with open(small, "w") as out:
+        out.write("TY  - JOUR\r\nT1  - Kept paper\r\nJO  - Old\r\nAU  - Old, One\r\nER  - \r\n")
+    cli(data, "import", small)
+    return data
+
+
 def scenario_restore(work, archive):
     probe = os.path.join(work, "probe-restore")
     cli(probe, "init")
     full = timed(probe, "restore", archive, "--yes")
     kills = 0
     for run in range(RUNS):
-        data = os.path.join(work, f"restore{run}")
-        cli(data, "init")
-        small = os.path.join(work, "small.ris")
-        with open(small, "w") as out:
-            out.write("TY  - JOUR\r\nT1  - Kept paper\r\nJO  - Old\r\nAU  - Old, One\r\nER  - \r\n")
-        cli(data, "import", small)
+        data = library_of_one_paper(work, f"restore{run}")
         kills += killed(data, random.uniform(0.05, full), "restore", archive, "--yes")
         warning = cli(data, "stats").stderr
         listed = check_library("restore", run, data, {0, 1, RECORDS})
@@ -175,12 +181,7 @@ def bak_papers(data):
 def scenario_restore_twice(work, archive, full):
     kills = 0
     for run in range(RUNS):
-        data = os.path.join(work, f"twice{run}")
-        cli(data, "init")
-        small = os.path.join(work, "small.ris")
-        with open(small, "w") as out:
-            out.write("TY  - JOUR\r\nT1  - Kept paper\r\nJO  - Old\r\nAU  - Old, One\r\nER  - \r\n")
-        cli(data, "import", small)
+        data = library_of_one_paper(work, f"twice{run}")
         kills += killed(data, random.uniform(0.05, full), "restore", archive, "--yes")
         kills += killed(data, random.uniform(0.05, full), "restore", archive, "--yes")
         listed = check_library("restore twice", run, data, {1, RECORDS})

@@ -11,6 +11,9 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // The file being written, with the start of what was written kept to tell a page from a document, and its end
@@ -28,6 +31,8 @@ public:
     const QByteArray &Head() const { return FHead; }
     QByteArray Tail() const { return FTail.right(TailSize); }
     qint64 Size() const { return FSize; }
+    // Why the file could not be written (a full disk); empty while it could.
+    const QString &WriteError() const { return FWriteError; }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -39,13 +44,19 @@ protected:
         FTail.append(data + std::max<qint64>(0, length - TailSize), qsizetype(std::min<qint64>(length, TailSize)));
         if (FTail.size() > 2 * TailSize)
             FTail = FTail.right(TailSize);
-        return FFile.write(data, length);
+        errno = 0;
+        const qint64 written = FFile.write(data, length);
+        // The system's reason ("No space left on device"): the file's own text is often "Unknown error".
+        if (written != length)
+            FWriteError = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : FFile.errorString();
+        return written;
     }
 
 private:
     QSaveFile &FFile;
     QByteArray FHead;
     QByteArray FTail;
+    QString FWriteError;
     qint64 FSize = 0;
 };
 
@@ -153,6 +164,12 @@ bool TDownloader::Fetch(const QString &url)
         throw EVarnelError(QStringLiteral("Cannot write \"%1\": %2").arg(FFile, file.errorString()));
     TSniffingFile sink(file);
     const std::unique_ptr<EHttpError> error = FHttp.Download(QUrl(url), sink);
+    if (error && !sink.WriteError().isEmpty()) {
+        // This computer's fault (a full disk), not the server's.
+        file.cancelWriting();
+        ReportError(QStringLiteral("Download failed! Cannot write \"%1\": %2").arg(FFile, sink.WriteError()));
+        return false;
+    }
     if (error) {
         if (!FStopped) {
             const QString text = ErrorText(*error);
