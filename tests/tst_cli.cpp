@@ -547,15 +547,37 @@ private Q_SLOTS:
                                         << QStringLiteral("Unexpected argument \"now\"");
         QTest::newRow("unknown command option") << QStringList {QStringLiteral("journals"), QStringLiteral("--xml")}
                                                 << QStringLiteral("Unknown option 'xml'");
+        QTest::newRow("a later ID that is no number")
+            << QStringList {QStringLiteral("format"), QStringLiteral("--id"), QStringLiteral("1"), QStringLiteral("2x")}
+            << QStringLiteral("Paper ID \"2x\" is not a number");
+        QTest::newRow("group of no number") << QStringList {QStringLiteral("papers"), QStringLiteral("--group"),
+            QStringLiteral("g")} << QStringLiteral("Group ID \"g\" is not a number");
+        QTest::newRow("group code of no number") << QStringList {QStringLiteral("group-add"), QStringLiteral("Reading"),
+            QStringLiteral("--code"), QStringLiteral("c")} << QStringLiteral("Code \"c\" is not a number");
+        QTest::newRow("group papers of no number") << QStringList {QStringLiteral("group-papers"), QStringLiteral("1"),
+            QStringLiteral("p")} << QStringLiteral("Paper ID \"p\" is not a number");
+        QTest::newRow("export of an ID of no number") << QStringList {QStringLiteral("export-ris"), QStringLiteral("out"),
+            QStringLiteral("--id"), QStringLiteral("x")} << QStringLiteral("Paper ID \"x\" is not a number");
+        QTest::newRow("export of all with files") << QStringList {QStringLiteral("export-ris"), QStringLiteral("out"),
+            QStringLiteral("--all"), QStringLiteral("--pdf")} << QStringLiteral("--pdf goes with --id ID...");
     }
 
+    // A wrong command line is told with the usage before anything is opened or made: no data folder, no library,
+    // no export folder (the tool runs without --data-dir here, on a data home of the test's own).
     void usageErrors()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
+        const QByteArray home = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(Path(QStringLiteral("home"))));
+        const QString current = QDir::currentPath();
+        QDir::setCurrent(FDir->path());
         const TRun run = Run(arguments);
+        QDir::setCurrent(current);
+        qputenv("XDG_DATA_HOME", home);
         QCOMPARE(run.Code, 2);
         QVERIFY2(run.Err.contains(message), qPrintable(run.Err));
+        QCOMPARE(QDir(FDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
     void realBinary()

@@ -127,19 +127,27 @@ TPapers LoadSelection(TCliContext &context, const QCommandLineParser &parser, in
         throw EUsageError(QStringLiteral("Give exactly one of --all, --journal ID, --group ID, --id ID..."));
     if (!extraIds.isEmpty() && !parser.isSet(QStringLiteral("id")))
         throw EUsageError(QStringLiteral("Unexpected argument \"%1\"").arg(extraIds.front()));
+    // The whole command line is checked before the library is opened (or made): a wrong one changes nothing.
+    const int journal = parser.isSet(QStringLiteral("journal"))
+        ? ParseId(parser.value(QStringLiteral("journal")), QStringLiteral("Journal ID")) : 0;
+    const int group = parser.isSet(QStringLiteral("group"))
+        ? ParseId(parser.value(QStringLiteral("group")), QStringLiteral("Group ID")) : 0;
+    const QStringList ids = parser.values(QStringLiteral("id")) + extraIds;
+    for (const QString &id : ids)
+        ParseId(id, QStringLiteral("Paper ID"));
     TdmMain &dm = context.Library();
     TPapers papers;
     if (parser.isSet(QStringLiteral("all"))) {
         dm.PrepareAllPaperList();
         dm.GetPapers(papers);
     } else if (parser.isSet(QStringLiteral("journal"))) {
-        dm.PreparePaperJID(ParseId(parser.value(QStringLiteral("journal")), QStringLiteral("Journal ID")));
+        dm.PreparePaperJID(journal);
         dm.GetPapers(papers);
     } else if (parser.isSet(QStringLiteral("group"))) {
-        dm.PreparePaperByGroup(ParseId(parser.value(QStringLiteral("group")), QStringLiteral("Group ID")));
+        dm.PreparePaperByGroup(group);
         dm.GetPapers(papers, true);
     } else {
-        papers = LoadPapersById(dm, parser.values(QStringLiteral("id")) + extraIds);
+        papers = LoadPapersById(dm, ids);
     }
     return papers;
 }

@@ -84,16 +84,16 @@ int RunExportRis(TCliContext &context, const QStringList &arguments)
     ParseCommand(parser, arguments, 1, -1);
     if (parser.isSet(QStringLiteral("journal")) || parser.isSet(QStringLiteral("group")))
         throw EUsageError(QStringLiteral("export-ris takes --all or --id ID..."));
+    if (parser.isSet(QStringLiteral("all")) && parser.isSet(pdf))
+        throw EUsageError(QStringLiteral("--pdf goes with --id ID..."));
     const QString folder = parser.positionalArguments().front();
+    const TPapers papers = parser.isSet(QStringLiteral("all")) ? TPapers() : LoadSelection(context, parser, 1);
     if (!ForceFolder(QString(), folder))
         throw EVarnelError(QStringLiteral("Cannot create the folder \"%1\"").arg(folder));
     int exported = 0;
     if (parser.isSet(QStringLiteral("all"))) {
-        if (parser.isSet(pdf))
-            throw EUsageError(QStringLiteral("--pdf goes with --id ID..."));
         exported = ExportAllRIS(context.Library(), folder, context.Progress(QStringLiteral("Exporting")));
     } else {
-        const TPapers papers = LoadSelection(context, parser, 1);
         ExportRISFiles(PaperRefs(papers), folder, context.Progress(QStringLiteral("Exporting citations")));
         if (parser.isSet(pdf))
             ExportPaperFiles(PaperRefs(papers), context.LibraryFolder(), folder, false, context.Prompts(),

@@ -132,7 +132,8 @@ int RunGroupAdd(TCliContext &context, const QStringList &arguments)
     const QString title = parser.positionalArguments().front().trimmed();
     if (title.isEmpty())
         throw EUsageError(QStringLiteral("A group needs a title"));
-    context.Library().AddGroup(title, ParseId(parser.value(code), QStringLiteral("Code")));
+    const int folder = ParseId(parser.value(code), QStringLiteral("Code"));
+    context.Library().AddGroup(title, folder);
     return 0;
 }
 
@@ -142,6 +143,8 @@ int RunGroupPapers(TCliContext &context, const QStringList &arguments)
     ParseCommand(parser, arguments, 2, -1);
     const QStringList positional = parser.positionalArguments();
     const int gid = ParseId(positional.front(), QStringLiteral("Group ID"));
+    for (const QString &id : positional.mid(1))
+        ParseId(id, QStringLiteral("Paper ID"));
     TdmMain &dm = context.Library();
     TGroups groups;
     dm.GetGroups(groups);

@@ -28,9 +28,9 @@ int RunFormat(TCliContext &context, const QStringList &arguments)
     parser.addOption(rtf);
     AddSelectionOptions(parser);
     ParseCommand(parser, arguments, 0, -1);
+    const TPapers papers = LoadSelection(context, parser, 0); // the command line checked first
     const QString title = parser.isSet(styleOption) ? parser.value(styleOption)
                                                     : context.Config().GetOptions<TLastOptions>().LastTemplateTitle();
-    const TPapers papers = LoadSelection(context, parser, 0);
     TTemplateRecord style;
     context.Library().GetTemplateByTitle(title, style);
     if (style.ID == 0)
