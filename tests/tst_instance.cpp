@@ -143,8 +143,11 @@ private Q_SLOTS:
         QVERIFY(WriteTestFile(folder + QStringLiteral("varnel.ini"), "[Options]\r\nCheckForUpdates=0\r\n")); // loopback only
         program.start(QStringLiteral(VARNEL_APP_BINARY), {});
         QVERIFY(program.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder + QStringLiteral("Database/varnel.gdb")), 30000);
-        QTest::qWait(2000); // past the splash: the window is up
+        // The window is made and the program's loop runs once its channel answers a hand-over (one of no meaning).
+        const QString channel = FDir->filePath(QStringLiteral("runtime/%1.%2.instance"))
+                                    .arg(QFileInfo(QStringLiteral(VARNEL_APP_BINARY)).fileName())
+                                    .arg(getuid());
+        QTRY_VERIFY_WITH_TIMEOUT(TInstanceChannel::Send(channel, {htNone, QString()}, 1000) == std::optional<int>(0), 60000);
         program.terminate();
         QVERIFY(program.waitForFinished(15000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
