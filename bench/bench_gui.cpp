@@ -6,9 +6,9 @@
 //   bench_gui [papers] [papers-in-each-journal]
 
 #include "LibraryFixture.h"
-#include "MainWindow.h"
-#include "PaperListModel.h"
 #include "library/DataModule.h"
+#include "library/PaperListModel.h"
+#include "mainwindow/MainWindow.h"
 #include "shell/Config.h"
 #include "shell/Options.h"
 

@@ -1,4 +1,4 @@
-#include "VarnelApplication.h"
+#include "mainwindow/VarnelApplication.h"
 #include "shell/VarnelError.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "PaperInfoPanel.h"
+#include "library/PaperInfoPanel.h"
 #include "views/PaperCells.h"
 
 #include <QApplication>

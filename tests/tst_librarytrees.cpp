@@ -1,5 +1,5 @@
-#include "DownloadListModel.h"
-#include "LibraryTrees.h"
+#include "downloads/DownloadListModel.h"
+#include "library/LibraryTrees.h"
 
 #include <QAbstractItemModelTester>
 #include <QColor>

@@ -1,6 +1,6 @@
-#include "PaperListDelegate.h"
-#include "PaperListModel.h"
 #include "TestRecords.h"
+#include "library/PaperListDelegate.h"
+#include "library/PaperListModel.h"
 #include "views/PaperCells.h"
 #include "views/QuickSearch.h"
 

@@ -1,5 +1,5 @@
-#include "InfoPopup.h"
-#include "PdfViewer.h"
+#include "mainwindow/InfoPopup.h"
+#include "viewer/PdfViewer.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,5 +1,5 @@
 #include "RecordingPrompts.h"
-#include "SettingsDialog.h"
+#include "settings/SettingsDialog.h"
 #include "shell/Config.h"
 #include "shell/Options.h"
 

@@ -1,10 +1,10 @@
-#include "Commands.h"
 #include "LibraryFixture.h"
-#include "MainWindow.h"
-#include "StylesManager.h"
-#include "TemplateComposer.h"
 #include "library/DataModule.h"
+#include "mainwindow/Commands.h"
+#include "mainwindow/MainWindow.h"
 #include "shell/Config.h"
+#include "styles/StylesManager.h"
+#include "styles/TemplateComposer.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -4,10 +4,10 @@
 //   screenshots OUTPUT-FOLDER WIDTH HEIGHT
 
 #include "LibraryFixture.h"
-#include "MainWindow.h"
-#include "Ribbon.h"
 #include "exchange/ImportFile.h"
 #include "library/DataModule.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/Ribbon.h"
 #include "shell/Config.h"
 #include "shell/Options.h"
 
