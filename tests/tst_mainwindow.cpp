@@ -9,12 +9,14 @@
 #include "shell/Config.h"
 #include "shell/IniFile.h"
 #include "viewer/PdfViewer.h"
+#include "views/PaperCells.h"
 #include "web/LocalStatus.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -505,6 +507,94 @@ private Q_SLOTS:
         window.Commands()["ImportFromClipboard"]->trigger();
         QCOMPARE(window.JournalsTree()->currentIndex().data().toString(), QStringLiteral("Ceramics"));
         QCOMPARE(window.InfoPanel(TfrmMain::pgJournals)->TitleLabel()->text(), QStringLiteral("Boron nitride sheets"));
+    }
+
+    // Sorting keeps the focused and selected papers (not their row numbers) and shows its arrow; "Delete" takes
+    // the paper focused in the active list, named in the question, not the one last shown on another page; a
+    // deleted journal leaves the journal panel; group titles with "&" and empty folders read right in menus,
+    // and "Add to Group" with nothing chosen says so.
+    void commandsActOnWhatIsShown()
+    {
+        const int letters = AddJournal(QStringLiteral("Sorting Letters"));
+        const int gone = AddJournal(QStringLiteral("Gone Letters"));
+        const int doomed = AddPaper(letters, QStringLiteral("Doomed paper"), QStringLiteral("Zeta"));
+        const int shown = AddPaper(letters, QStringLiteral("Kept paper"), QStringLiteral("Alpha"));
+        AddPaper(letters, QStringLiteral("Middle paper"), QStringLiteral("Mu"));
+        FDm->AddGroup(QStringLiteral("Tea & Cakes"), 0);
+        FDm->AddGroup(QStringLiteral("Empty folder"), GroupFolderBase + 7);
+        TGroups groups;
+        FDm->GetGroups(groups);
+        const auto tea = std::find_if(groups.begin(), groups.end(), [](const auto &g) { return g->Title.startsWith(u"Tea"); });
+        QVERIFY(tea != groups.end());
+        auto window = Window();
+        window->JournalFinder()->setText(QStringLiteral("Sorting"));
+        QTreeView *list = window->PaperList(TfrmMain::pgJournals);
+        TPaperListModel &model = window->PaperModel(TfrmMain::pgJournals);
+        const int doomedRow = model.RowOfPaper(doomed);
+        list->setCurrentIndex(model.index(doomedRow, 0));
+        list->selectionModel()->select(model.index(doomedRow, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const int titleColumn = [&] {
+            for (int column = 0; column < model.columnCount(); ++column)
+                if (model.Columns()[column].Tag == pcTitle)
+                    return column;
+            return -1;
+        }();
+        QVERIFY(titleColumn >= 0);
+        for (int click = 0; click < 2; ++click) {
+            Q_EMIT list->header()->sectionClicked(titleColumn);
+            QCOMPARE(model.Paper(list->currentIndex().row())->ID, doomed);
+            const QModelIndexList selected = list->selectionModel()->selectedRows();
+            QCOMPARE(selected.size(), 1);
+            QCOMPARE(model.Paper(selected.front().row())->ID, doomed);
+            QCOMPARE(window->InfoPanel(TfrmMain::pgJournals)->TitleLabel()->text(), QStringLiteral("Doomed paper"));
+            QVERIFY(list->header()->isSortIndicatorShown());
+            QCOMPARE(list->header()->sortIndicatorSection(), titleColumn);
+        }
+
+        // Another paper shown on the groups page, then back: "Delete" asks for the journal list's focused one.
+        window->Pages()->setCurrentIndex(TfrmMain::pgSearch);
+        window->SearchField(QStringLiteral("Title"))->setText(QStringLiteral("Kept"));
+        window->DatabaseSearch();
+        QCOMPARE(window->InfoPanel(TfrmMain::pgSearch)->TitleLabel()->text(), QStringLiteral("Kept paper"));
+        window->Pages()->setCurrentIndex(TfrmMain::pgJournals);
+        FPrompts.Shown.clear();
+        FPrompts.SetNextAnswer(true);
+        window->PaperDelete();
+        QCOMPARE(FPrompts.Shown.size(), 1);
+        QCOMPARE(FPrompts.Shown.front().Text, QStringLiteral("Delete \"Doomed paper\" by Zeta?"));
+        QCOMPARE(FDm->Open(QStringLiteral("SELECT ID FROM Papers WHERE ID = %1").arg(doomed)), 0);
+        QCOMPARE(FDm->Open(QStringLiteral("SELECT ID FROM Papers WHERE ID = %1").arg(shown)), 1);
+
+        // Group menus: "&" is shown as it is written; an empty folder is an entry without a submenu.
+        QMenu *favorites = window->Ribbon()->FavoritesMenu();
+        QStringList captions;
+        const QList<QAction *> entries = favorites->actions();
+        for (QAction *entry : entries)
+            captions << entry->text();
+        QVERIFY2(captions.contains(QStringLiteral("Tea && Cakes")), qPrintable(captions.join(u'|')));
+        const auto folder = std::find_if(entries.begin(), entries.end(),
+            [](QAction *entry) { return entry->text() == QStringLiteral("Empty folder"); });
+        QVERIFY(folder != entries.end());
+        QVERIFY(!(*folder)->menu());
+        QVERIFY(!(*folder)->isEnabled());
+        list->selectionModel()->clearSelection();
+        list->setCurrentIndex({});
+        FPrompts.Shown.clear();
+        window->AddCheckedToGroup((*tea)->ID);
+        QCOMPARE(FPrompts.Messages(), QStringList {QStringLiteral("Select or check the papers to add to the group first.")});
+
+        // A deleted journal leaves the panel.
+        window->JournalFinder()->clear();
+        window->JournalFinder()->setText(QStringLiteral("Gone"));
+        QCOMPARE(window->JournalTitleLabel()->text(), QStringLiteral("Gone Letters"));
+        window->JournalsTree()->selectionModel()->select(
+            window->JournalsTree()->currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        FPrompts.SetNextAnswer(true);
+        window->JournalDelete();
+        QCOMPARE(FDm->Open(QStringLiteral("SELECT ID FROM Journals WHERE ID = %1").arg(gone)), 0);
+        QCOMPARE(window->JournalTitleLabel()->text(), QString());
+        FDm->ExecTransaction(QStringLiteral("DELETE FROM Groups WHERE Title IN ('Tea & Cakes', 'Empty folder')"));
+        FDm->DeleteJournal(letters);
     }
 };
 

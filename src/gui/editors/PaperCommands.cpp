@@ -66,10 +66,17 @@ void TfrmMain::StoreFocusedPaper(int page, int row)
 
 void TfrmMain::PaperDelete()
 {
-    if (!LastPaper || !FPrompts.Ask(QStringLiteral("Delete selected paper?")))
+    // The paper the user sees focused in the active list, named in the question.
+    TPaperRecord *paper = FocusedPaper();
+    if (!paper)
         return;
-    const int journalId = LastPaper->JID;
-    FDm.DeletePaper(LastPaper->ID);
+    QString question = QStringLiteral("Delete \"%1\"").arg(paper->Title);
+    if (!paper->AuthorList.isEmpty())
+        question += QStringLiteral(" by %1").arg(paper->AuthorList.front().Last);
+    if (!FPrompts.Ask(question + u'?'))
+        return;
+    const int journalId = paper->JID;
+    FDm.DeletePaper(paper->ID);
     ReloadLibraryViews();
     SelectJournalAndPaper(0, journalId);
 }

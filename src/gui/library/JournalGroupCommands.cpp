@@ -12,6 +12,7 @@
 #include "viewer/PdfViewer.h"
 
 #include <QMenu>
+#include <QSet>
 #include <QTreeView>
 
 QMenu *TfrmMain::AddToGroupMenu(int page) const
@@ -175,12 +176,22 @@ void TfrmMain::BuildAddToGroupMenus(const TGroups &groups)
 {
     const QList<QMenu *> menus = {FRibbon->FavoritesMenu(), AddToGroupMenu(pgJournals), AddToGroupMenu(pgSearch)};
     const QIcon folderIcon = TCommands::CommandIcon(QStringLiteral("folder-new"));
+    // A folder opens a submenu only when it holds a group.
+    QSet<int> filled;
+    for (const auto &group : groups)
+        if (!IsGroupFolder(*group) && group->ID != 1)
+            filled.insert(group->Code + GroupFolderOffset);
     for (QMenu *menu : menus) {
         menu->clear();
         QHash<int, QMenu *> folders; // by folder code
         for (const auto &group : groups) {
             if (IsGroupFolder(*group)) {
-                QMenu *folder = menu->addMenu(folderIcon, group->Title);
+                if (!filled.contains(group->Code)) {
+                    QAction *empty = menu->addAction(folderIcon, MenuCaption(group->Title));
+                    empty->setEnabled(false);
+                    continue;
+                }
+                QMenu *folder = menu->addMenu(folderIcon, MenuCaption(group->Title));
                 folder->setProperty("code", group->Code);
                 folders.insert(group->Code, folder);
                 continue;
@@ -189,7 +200,7 @@ void TfrmMain::BuildAddToGroupMenus(const TGroups &groups)
                 continue; // "Favorites" has its own command
             QMenu *parent = folders.value(group->Code + GroupFolderOffset, menu);
             const int id = group->ID;
-            QAction *entry = parent->addAction(group->Title, this, [this, id] { AddCheckedToGroup(id); });
+            QAction *entry = parent->addAction(MenuCaption(group->Title), this, [this, id] { AddCheckedToGroup(id); });
             entry->setData(id);
         }
         menu->setEnabled(!menu->isEmpty());
@@ -201,6 +212,10 @@ void TfrmMain::AddCheckedToGroup(int groupId)
     if (!ActivePaperList())
         return;
     const TPaperRefs papers = CheckedPapers();
+    if (papers.empty()) {
+        FPrompts.ShowMessage(QStringLiteral("Select or check the papers to add to the group first."), TMessageKind::mkWarning);
+        return;
+    }
     FDm.AddToGroup(groupId, papers);
     const int lastId = papers.empty() ? 0 : papers.back()->ID;
     FDm.PreparePaperByGroup(groupId);
@@ -213,7 +228,13 @@ void TfrmMain::DeleteCheckedFromGroup()
 {
     if (!ActivePaperList())
         return;
-    FDm.DeleteFromGroup(FActiveGroupIndex, CheckedPapers());
+    const TPaperRefs papers = CheckedPapers();
+    if (papers.empty()) {
+        FPrompts.ShowMessage(
+            QStringLiteral("Select or check the papers to remove from the group first."), TMessageKind::mkWarning);
+        return;
+    }
+    FDm.DeleteFromGroup(FActiveGroupIndex, papers);
     FDm.PreparePaperByGroup(FActiveGroupIndex);
     FInfoPanels[pgGroups]->Clear();
     LoadPaperList(pgGroups, false, true);

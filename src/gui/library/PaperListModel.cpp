@@ -118,12 +118,24 @@ void TPaperListModel::HeaderClicked(int column)
     FSortDirection = FSortDirection == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     const int tag = FColumns[column].Tag;
     const bool descending = FSortDirection == Qt::DescendingOrder;
-    Q_EMIT layoutAboutToBeChanged();
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The views' current and selected rows follow their papers, not their old row numbers.
+    const QModelIndexList before = persistentIndexList();
+    QList<const TPaperRecord *> papers;
+    for (const QModelIndex &index : before)
+        papers << Paper(index.row());
     std::stable_sort(FRows.begin(), FRows.end(), [&](const TRow &a, const TRow &b) {
         const int order = ComparePapers(*a.Paper, *b.Paper, tag, FLocale);
         return descending ? order > 0 : order < 0;
     });
-    Q_EMIT layoutChanged();
+    QHash<const TPaperRecord *, int> rowOf;
+    for (std::size_t row = 0; row < FRows.size(); ++row)
+        rowOf.insert(FRows[row].Paper.get(), int(row));
+    QModelIndexList after;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after << (papers[i] ? index(rowOf.value(papers[i]), before[i].column()) : QModelIndex());
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void TPaperListModel::AppendPaper(std::unique_ptr<TPaperRecord> paper)
@@ -274,7 +286,7 @@ Qt::ItemFlags TPaperListModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
     if (index.isValid() && FColumns.value(index.column()).Tag == pcMarker)
-        flags |= Qt::ItemIsUserCheckable | Qt::ItemIsUserTristate;
+        flags |= Qt::ItemIsUserCheckable; // one click, one tick
     if (index.isValid())
         flags |= Qt::ItemIsDragEnabled;
     return flags;

@@ -11,6 +11,12 @@ class QAction;
 class QMenu;
 class QWidget;
 
+// A library text (a group's title) as a menu entry shows it: its '&' stays an ampersand, no access key.
+inline QString MenuCaption(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
 // Every command of the desktop program as a named action: its caption ("&" marks the access key, a line break
 // splits a ribbon button's caption), its shortcut, its screen tip and its image. A command starts disabled and
 // becomes usable once a handler is bound to it, so a command whose work is not there yet is shown but cannot

@@ -243,6 +243,7 @@ QTreeView *TfrmMain::NewPaperList(TPaperListModel &model, int tag)
     });
     connect(view->header(), &QHeaderView::sectionClicked, &model, [view, &model](int logical) {
         model.HeaderClicked(logical);
+        view->header()->setSortIndicatorShown(true); // until the next list comes, unsorted
         view->header()->setSortIndicator(logical, model.SortDirection());
     });
     const int page = tag - ltJournals;
@@ -524,7 +525,20 @@ void TfrmMain::BuildJournalTree()
     TJournals journals;
     FDm.GetJournals(journals);
     FLastJournal = nullptr;
+    ShowJournalPanel(nullptr); // no journal of the old tree stays on show
     FJournals.Build(journals);
+}
+
+void TfrmMain::ShowJournalPanel(const TJournalRecord *journal)
+{
+    const TJournalRecord none;
+    const TJournalRecord &shown = journal ? *journal : none;
+    FJournalTitle->setText(shown.Title);
+    FJournalAbbrv->setText(shown.Abbrv);
+    FJournalImpact->setText(shown.Impact);
+    FJournalUrl->setProperty("address", shown.URL);
+    FJournalUrl->setText(
+        shown.URL.isEmpty() ? QString() : QStringLiteral("<a href=\"%1\">%1</a>").arg(shown.URL.toHtmlEscaped()));
 }
 
 void TfrmMain::BuildGroupTree()
@@ -536,7 +550,7 @@ void TfrmMain::BuildGroupTree()
     // "Move to Folder": "Root", then every folder.
     FMoveToFolder->clear();
     for (const auto &[caption, code] : FGroups.MoveTargets()) {
-        FMoveToFolder->addAction(caption, this, [this, code = code] { MoveGroupToFolder(code); });
+        FMoveToFolder->addAction(MenuCaption(caption), this, [this, code = code] { MoveGroupToFolder(code); });
         if (code == TGroupTreeModel::RootCode)
             FMoveToFolder->addSeparator();
     }
@@ -568,12 +582,7 @@ void TfrmMain::JournalSelected(const QModelIndex &index)
     FrgPaperState = FCitationGroup->isEnabled();
     FDm.PreparePaperJID(journal->ID);
     LoadPaperList(pgJournals, !OnLoading, false);
-    FJournalTitle->setText(journal->Title);
-    FJournalAbbrv->setText(journal->Abbrv);
-    FJournalImpact->setText(journal->Impact);
-    FJournalUrl->setProperty("address", journal->URL);
-    FJournalUrl->setText(
-        journal->URL.isEmpty() ? QString() : QStringLiteral("<a href=\"%1\">%1</a>").arg(journal->URL.toHtmlEscaped()));
+    ShowJournalPanel(journal);
     FLastJournal = journal;
     FConfig.GetOptions<TLastOptions>().SetLastJournal(journal->ID);
 }

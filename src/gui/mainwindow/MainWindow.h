@@ -274,6 +274,8 @@ private:
     // Returns the page's horizontal splitter: list and details on the left, the wide layout's viewer panel right.
     QSplitter *BuildListAndDetails(int page, QWidget *searchForm = nullptr);
     void ShowJournal(const QModelIndex &node);
+    // The journal panel's title, abbreviation, impact and address; emptied for none.
+    void ShowJournalPanel(const TJournalRecord *journal);
     void SelectPaperInList(int page, int paperId);
     // A paper of a list changed by a command: stored, its row repainted, its details shown again.
     void StoreFocusedPaper(int page, int row);
