@@ -97,7 +97,9 @@ private Q_SLOTS:
         QCOMPARE(window->windowTitle(), QStringLiteral("Varnel"));
         QCOMPARE(window->objectName(), QStringLiteral("TfrmMain"));
         // No INI file yet: the default place and size, the normal layout everywhere, the default style.
-        QCOMPARE(window->geometry(), QRect(100, 100, 900, 780));
+        const QRect available = window->screen()->availableGeometry();
+        QVERIFY2(available.contains(window->geometry()), qPrintable(QStringLiteral("%1x%2 screen").arg(available.width()).arg(available.height())));
+        QCOMPARE(window->width(), std::min(900, available.width() - 16));
         for (int page = 0; page < 3; ++page)
             QVERIFY(!window->WideMode(page) && window->PdfSheet(page));
         QCOMPARE(window->Ribbon()->Templates()->currentText(), QStringLiteral("Thin Solid Films"));

@@ -75,7 +75,11 @@ bool ImportListFile(TdmMain &dm, TUserPrompts &prompts, const QString &folder, c
 
 TProgress TfrmMain::StatusProgress()
 {
-    return [this](int done, int total) { FProgress->setValue(total > 0 ? int(std::lround(100.0 * done / total)) : 0); };
+    // Shown while the work runs; its end leaves 100 % behind, out of sight.
+    return [this](int done, int total) {
+        FProgress->setValue(total > 0 ? int(std::lround(100.0 * done / total)) : 0);
+        FProgress->setVisible(total > 0 && done < total);
+    };
 }
 
 void TfrmMain::ExportRIS()

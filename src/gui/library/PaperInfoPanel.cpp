@@ -27,6 +27,8 @@ TPaperInfoPanel::TPaperInfoPanel(QWidget *parent)
     FURL->setOpenExternalLinks(true);
     FAbstract->setWordWrap(true);
     FAbstract->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    FAuthors->setWordWrap(true);
+    FJournal->setWordWrap(true);
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(5, 0, 5, 5);
     layout->addWidget(FAuthors, 0, 0);
@@ -41,6 +43,9 @@ TPaperInfoPanel::TPaperInfoPanel(QWidget *parent)
         if (label != FURL)
             label->setTextFormat(Qt::PlainText); // a title holding "<b>" is a title, not markup
         label->setTextInteractionFlags(label == FURL ? Qt::LinksAccessibleByMouse : Qt::TextSelectableByMouse);
+        // However long an author list, citation line or address, the panel never widens the window: text wraps,
+        // and what cannot wrap (an address) is cut at the panel's edge.
+        label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
         label->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(label, &QLabel::customContextMenuRequested, this, [this, label](const QPoint &at) {
             QMenu menu;
@@ -58,6 +63,7 @@ void TPaperInfoPanel::SetBookInfo(int, QChar AType, const QString &Authors, cons
     FAuthors->setText(Authors);
     FJournal->setText(CitationLine(AType, Journal, Abbrv, Vol, Issue, Pages, Year));
     FUrlText = URL;
+    FURL->setToolTip(URL);
     FURL->setText(URL.isEmpty()
             ? QString()
             : QStringLiteral("<a href=\"%1\">%2</a>").arg(URL.toHtmlEscaped(), URL.toHtmlEscaped()));

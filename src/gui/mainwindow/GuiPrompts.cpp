@@ -2,8 +2,10 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScreen>
 #include <QThread>
 #include <QUrl>
 
@@ -74,9 +76,20 @@ TPromptAnswer TGuiPrompts::AskYesNoCancel(const QString &text, const QString &ca
 QString TGuiPrompts::InputText(const QString &caption, const QString &prompt, const QString &defaultText)
 {
     return OnMainThread<QString>([&] {
-        bool ok = false;
-        const QString text = QInputDialog::getText(FWindow, caption, prompt, QLineEdit::Normal, defaultText, &ok);
-        return ok ? text : defaultText;
+        QInputDialog dialog(FWindow);
+        dialog.setWindowTitle(caption);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(defaultText);
+        // Wide enough for its caption and what it holds (an address, a DOI), within most of the screen.
+        const QFontMetrics metrics(dialog.font());
+        int wanted = 360;
+        for (const QString &text : {caption, prompt, defaultText})
+            wanted = std::max(wanted, metrics.horizontalAdvance(text) + 80);
+        const QScreen *screen = FWindow && FWindow->screen() ? FWindow->screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            wanted = std::min(wanted, screen->availableGeometry().width() * 4 / 5);
+        dialog.resize(wanted, dialog.sizeHint().height());
+        return dialog.exec() == QDialog::Accepted ? dialog.textValue() : defaultText;
     });
 }
 

@@ -52,6 +52,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <QScrollArea>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <numeric>
@@ -203,6 +205,7 @@ TfrmMain::TfrmMain(TConfig &config, TdmMain &dm, TUserPrompts &prompts, QWidget 
     FProgress->setMaximumWidth(160);
     FProgress->setValue(0);
     statusBar()->addWidget(FProgress);
+    FProgress->hide(); // shown while something runs
     statusBar()->addWidget(new QLabel);
     resize(1024, 700);
     setWindowIcon(TCommands::CommandIcon(QStringLiteral("varnel")));
@@ -385,7 +388,13 @@ QWidget *TfrmMain::BuildSearchPage()
     grid->setColumnStretch(3, 1);
     grid->setColumnStretch(5, 1);
 
-    return BuildListAndDetails(pgSearch, form);
+    // A small details pane scrolls the form rather than pressing its rows onto each other.
+    auto *scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("SearchForm"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(form);
+    return BuildListAndDetails(pgSearch, scroller);
 }
 
 QWidget *TfrmMain::BuildGroupsPage()
@@ -1086,24 +1095,56 @@ void TfrmMain::SaveColumnLayouts()
 void TfrmMain::RestoreLayout()
 {
     const TWindowOptions &window = FConfig.GetOptions<TWindowOptions>();
-    if (window.State() == 2) {
+    // The stored place is the client area's (as normalGeometry gives it), kept on a screen that shows it.
+    setGeometry(FitOnScreen(QRect(window.FormLeft(), window.FormTop(), window.FormWidth(), window.FormHeight())));
+    if (window.State() == 2)
         setWindowState(Qt::WindowMaximized);
-    } else if (window.State() == 1) {
+    else if (window.State() == 1)
         setWindowState(Qt::WindowMinimized);
-    } else if (window.FormWidth() > 0 && window.FormHeight() > 0) {
-        setGeometry(window.FormLeft(), window.FormTop(), window.FormWidth(), window.FormHeight());
-    }
     SetPercent(FSplitters[0], window.SplitterVJ());
     SetPercent(FSplitters[1], window.SplitterJ());
     SetPercent(FSplitters[2], window.SplitterS());
     SetPercent(FSplitters[3], window.SplitterVG());
     SetPercent(FSplitters[4], window.SplitterG());
-    SetPercent(FSplittersH[pgJournals], window.SplitterJH());
-    SetPercent(FSplittersH[pgSearch], window.SplitterSH());
-    SetPercent(FSplittersH[pgGroups], window.SplitterGH());
+    // The list and the wide layout's viewer both keep room to be used; a share near 0 or 100 % is a hidden pane
+    // stored by an older version, and gives way to an even split.
+    const auto sensible = [](int percent) { return percent <= 5 || percent >= 95 ? 50 : std::clamp(percent, 25, 75); };
+    SetPercent(FSplittersH[pgJournals], sensible(window.SplitterJH()));
+    SetPercent(FSplittersH[pgSearch], sensible(window.SplitterSH()));
+    SetPercent(FSplittersH[pgGroups], sensible(window.SplitterGH()));
     SetWideMode(pgJournals, window.WideModeJ());
     SetWideMode(pgSearch, window.WideModeS());
     SetWideMode(pgGroups, window.WideModeG());
+}
+
+QRect TfrmMain::FitOnScreen(const QRect &wanted) const
+{
+    // The screen showing most of it, else the one the window would open on.
+    QScreen *best = nullptr;
+    int bestArea = 0;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect common = screen->availableGeometry().intersected(wanted);
+        if (common.width() * common.height() > bestArea) {
+            bestArea = common.width() * common.height();
+            best = screen;
+        }
+    }
+    if (!best)
+        best = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!best)
+        return wanted;
+    // Room for the frame the window manager adds (a title bar above, borders around).
+    const QRect available = best->availableGeometry().adjusted(FrameRoom, FrameTitleRoom, -FrameRoom, -FrameRoom);
+    QRect fitted(wanted.topLeft(), wanted.size().boundedTo(available.size()).expandedTo(QSize(200, 150)));
+    if (fitted.right() > available.right())
+        fitted.moveRight(available.right());
+    if (fitted.bottom() > available.bottom())
+        fitted.moveBottom(available.bottom());
+    if (fitted.left() < available.left())
+        fitted.moveLeft(available.left());
+    if (fitted.top() < available.top())
+        fitted.moveTop(available.top());
+    return fitted;
 }
 
 void TfrmMain::SaveLayout()
@@ -1111,20 +1152,24 @@ void TfrmMain::SaveLayout()
     TWindowOptions &window = FConfig.GetOptions<TWindowOptions>();
     const int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
     window.SetState(state);
-    if (state == 0) {
-        window.SetFormWidth(width());
-        window.SetFormHeight(height());
-        window.SetFormTop(y());
-        window.SetFormLeft(x());
-    }
+    // The client area in the normal state, also while maximized: what setGeometry takes back.
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    window.SetFormWidth(normal.width());
+    window.SetFormHeight(normal.height());
+    window.SetFormTop(normal.y());
+    window.SetFormLeft(normal.x());
     window.SetSplitterVJ(Percent(FSplitters[0]));
     window.SetSplitterJ(Percent(FSplitters[1]));
     window.SetSplitterS(Percent(FSplitters[2]));
     window.SetSplitterVG(Percent(FSplitters[3]));
     window.SetSplitterG(Percent(FSplitters[4]));
-    window.SetSplitterJH(Percent(FSplittersH[pgJournals]));
-    window.SetSplitterSH(Percent(FSplittersH[pgSearch]));
-    window.SetSplitterGH(Percent(FSplittersH[pgGroups]));
+    // A hidden viewer's splitter says nothing: it is kept from when the wide layout was last shown.
+    if (FWideMode[pgJournals])
+        window.SetSplitterJH(Percent(FSplittersH[pgJournals]));
+    if (FWideMode[pgSearch])
+        window.SetSplitterSH(Percent(FSplittersH[pgSearch]));
+    if (FWideMode[pgGroups])
+        window.SetSplitterGH(Percent(FSplittersH[pgGroups]));
     window.SetWideModeS(FWideMode[pgSearch]);
     window.SetWideModeJ(FWideMode[pgJournals]);
     window.SetWideModeG(FWideMode[pgGroups]);

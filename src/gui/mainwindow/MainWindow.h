@@ -248,6 +248,8 @@ public:
     TDownloadQueue &DownloadQueue() { return FQueue; }
     QTreeView *DownloadList() const { return FDownloadView; }
     TDownloadManager &DownloadManager() const { return *FDownloadManager; }
+    // Progress of a long operation in the status bar's progress pane, shown while it runs.
+    TProgress StatusProgress();
     // "Delete" of the download page: the selected entries, except the one downloading.
     void DeleteSelectedDownloads();
 
@@ -294,6 +296,10 @@ private:
     void SaveColumnLayouts();
     void RestoreLayout();
     void SaveLayout();
+    // A client-area rectangle moved and shrunk onto the screen that shows most of it, its frame included.
+    QRect FitOnScreen(const QRect &wanted) const;
+    static constexpr int FrameRoom = 8;
+    static constexpr int FrameTitleRoom = 32;
     void ShowQuickSearch();
     void ShowStatistics();
     // One word-processor command: the busy cursor, the popup (none for an empty text), the document and a
@@ -301,8 +307,6 @@ private:
     void RunWordAction(const QString &popupText, const std::function<void(TWordHelper &)> &action);
     // The group selected on the Groups page; 0, told to the user, when none or a folder is.
     int SelectedGroupForWord();
-    // Progress of a long operation in the status bar's progress pane.
-    TProgress StatusProgress();
     // Citation files (or, with none, the lines of a text) imported on a worker while the window stays painted,
     // with a progress dialog whose Cancel leaves out the file being imported; what earlier files stored stays.
     // An error ends the run and is shown (false). The window touches no library data meanwhile (FImporting).

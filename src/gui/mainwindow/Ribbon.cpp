@@ -4,12 +4,17 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QCursor>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -183,6 +188,9 @@ TRibbon::TRibbon(TCommands &commands, QWidget *parent)
                     if (menu) {
                         button->setMenu(menu);
                         button->setPopupMode(QToolButton::MenuButtonPopup);
+                        connect(menu, &QMenu::aboutToHide, this, [this] {
+                            QMetaObject::invokeMethod(this, &TRibbon::ClearHover, Qt::QueuedConnection);
+                        });
                     }
                     if (item.Kind == TItem::Large) {
                         buttons->addWidget(button);
@@ -214,9 +222,53 @@ TRibbon::TRibbon(TCommands &commands, QWidget *parent)
             FGroups.insert(group->objectName(), group);
         }
         row->addStretch(1);
-        addTab(page, tab.Caption);
+        auto *area = new QScrollArea;
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        area->setWidget(page);
+        FContentHeight = std::max(FContentHeight, page->sizeHint().height());
+        addTab(area, tab.Caption);
     }
-    setFixedHeight(sizeHint().height());
+    connect(this, &QTabWidget::currentChanged, this, &TRibbon::FitHeight);
+    FitHeight();
+    if (parent)
+        parent->window()->installEventFilter(this);
+}
+
+void TRibbon::FitHeight()
+{
+    auto *area = qobject_cast<QScrollArea *>(currentWidget());
+    const bool scrolls = area && area->widget()->minimumSizeHint().width() > width();
+    const int bar = scrolls ? area->horizontalScrollBar()->sizeHint().height() : 0;
+    setFixedHeight(tabBar()->sizeHint().height() + FContentHeight + bar + 4);
+}
+
+void TRibbon::resizeEvent(QResizeEvent *event)
+{
+    QTabWidget::resizeEvent(event);
+    FitHeight();
+}
+
+bool TRibbon::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window active again: a dialog or menu opened from a button has closed.
+    if (event->type() == QEvent::WindowActivate)
+        QMetaObject::invokeMethod(this, &TRibbon::ClearHover, Qt::QueuedConnection);
+    return QTabWidget::eventFilter(watched, event);
+}
+
+void TRibbon::ClearHover()
+{
+    for (QToolButton *button : findChildren<QToolButton *>()) {
+        if (!button->testAttribute(Qt::WA_UnderMouse) || button->rect().contains(button->mapFromGlobal(QCursor::pos())))
+            continue;
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(button, &leave);
+        button->setAttribute(Qt::WA_UnderMouse, false);
+        button->update();
+    }
 }
 
 QWidget *TRibbon::Group(const QString &tab, const QString &caption) const

@@ -10,7 +10,8 @@ class TCommands;
 
 // The ribbon: four tabs of command groups. Each group shows its main commands as large buttons (a split
 // button carries further commands in its drop-down) and the lesser ones as small buttons stacked in columns,
-// with the group's caption underneath.
+// with the group's caption underneath. A tab wider than the window scrolls sideways rather than widening the
+// window.
 class TRibbon final : public QTabWidget
 {
     Q_OBJECT
@@ -27,8 +28,18 @@ public:
     // The drop-down of "Favorites": the group folders and groups.
     QMenu *FavoritesMenu() const { return FFavoritesMenu; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Room for the sideways scroll bar only while the current tab needs it.
+    void FitHeight();
+    // A button the mouse left while a dialog or menu held it keeps no hover frame.
+    void ClearHover();
+
     TCommands &FCommands;
+    int FContentHeight = 0;
     QHash<QString, QWidget *> FGroups;
     QComboBox *FTemplates = nullptr;
     QMenu *FFavoritesMenu = nullptr;
