@@ -8,12 +8,17 @@
 #include "viewer/PdfViewer.h"
 #include "views/PaperCells.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QImage>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollArea>
@@ -23,6 +28,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 namespace {
@@ -252,6 +258,69 @@ private Q_SLOTS:
         QCOMPARE(prompts.InputText(QStringLiteral("New paper"), QStringLiteral("URL"), address), address);
         QVERIFY2(width > needed, qPrintable(QStringLiteral("%1 <= %2").arg(width).arg(needed)));
         QVERIFY(width <= ScreenWidth);
+    }
+
+    // A ribbon button that opened a dialog shows no hover frame once the dialog is closed and the pointer is
+    // elsewhere.
+    void ribbonButtonsLoseTheirHover()
+    {
+        SetWindowOptions(QRect(40, 40, 900, 600));
+        auto window = Shown();
+        QVERIFY(window);
+        window->activateWindow();
+        QTRY_VERIFY(window->isActiveWindow());
+        auto *button = window->Ribbon()->findChild<QToolButton *>(QStringLiteral("actDBStatisticsButton"));
+        QVERIFY(button);
+        window->Ribbon()->setCurrentIndex(2); // "Tools"
+        QTRY_VERIFY(button->isVisible());
+        QAction probe;
+        bool shown = false;
+        connect(&probe, &QAction::triggered, this, [&] {
+            QDialog dialog(window.get());
+            dialog.resize(300, 200);
+            QTimer::singleShot(0, &dialog, [&] {
+                QTRY_VERIFY(dialog.isVisible());
+                QCursor::setPos(dialog.mapToGlobal(dialog.rect().center())); // the pointer leaves the ribbon
+                QTest::qWait(100);
+                shown = true;
+                dialog.accept();
+            });
+            dialog.exec();
+        });
+        QAction *command = button->defaultAction();
+        button->setDefaultAction(&probe);
+        QCursor::setPos(button->mapToGlobal(button->rect().center()));
+        QTRY_VERIFY(button->testAttribute(Qt::WA_UnderMouse));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(shown);
+        QTRY_VERIFY(window->isActiveWindow());
+        QTRY_VERIFY(!button->testAttribute(Qt::WA_UnderMouse));
+        button->setDefaultAction(command);
+
+        // A split button's menu, closed with the pointer elsewhere.
+        window->Ribbon()->setCurrentIndex(0);
+        auto *split = window->Ribbon()->findChild<QToolButton *>(QStringLiteral("PaperEditButton"));
+        QVERIFY(split && split->menu());
+        QTRY_VERIFY(split->isVisible());
+        QCursor::setPos(split->mapToGlobal(split->rect().center()));
+        QTRY_VERIFY(split->testAttribute(Qt::WA_UnderMouse));
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(split->menu()->isVisible());
+            QCursor::setPos(window->mapToGlobal(window->rect().center()));
+            QTest::qWait(100);
+            split->menu()->close();
+        });
+        split->showMenu();
+        QTRY_VERIFY(!split->menu()->isVisible());
+        QTRY_VERIFY(!split->testAttribute(Qt::WA_UnderMouse));
+        // It looks as a button the pointer never touched.
+        QTest::qWait(200);
+        const QImage after = split->grab().toImage();
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(split, &leave);
+        split->setAttribute(Qt::WA_UnderMouse, false);
+        split->repaint();
+        QCOMPARE(after, split->grab().toImage());
     }
 
     // The status bar's progress shows only while something runs.
