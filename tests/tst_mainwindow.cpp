@@ -262,7 +262,7 @@ private Q_SLOTS:
                               << QStringLiteral("&Copy") << QStringLiteral("Ctrl+C")
                               << QStringLiteral("Copy formatted reference to clipboard") << true;
         QTest::newRow("export ris") << QStringLiteral("FileSaveRIS") << QStringLiteral("Content/Export")
-                                    << QStringLiteral("& Export RIS ...") << QStringLiteral("Ctrl+S")
+                                    << QStringLiteral("Export &RIS ...") << QStringLiteral("Ctrl+S")
                                     << QStringLiteral("Export selected entries") << true;
         QTest::newRow("word") << QStringLiteral("WordPaste") << QStringLiteral("Content/Export")
                               << QStringLiteral("&Word") << QStringLiteral("")
@@ -280,8 +280,10 @@ private Q_SLOTS:
                                       << QStringLiteral("&In active\nlist") << QStringLiteral("F3")
                                       << QStringLiteral("(F3)") << true;
         QTest::newRow("download order") << QStringLiteral("DwnlUp") << QStringLiteral("Downloads/Organize")
-                                        << QStringLiteral("&DwnlUp") << QStringLiteral("") << QStringLiteral("")
-                                        << false;
+                                        << QStringLiteral("&Up") << QStringLiteral("")
+                                        << QStringLiteral("Move the selected download up") << false;
+        QTest::newRow("exit") << QStringLiteral("FileExit") << QStringLiteral("Tools/Program") << QStringLiteral("E&xit")
+                              << QStringLiteral("Ctrl+Q") << QStringLiteral("Close Varnel") << true;
         QTest::newRow("first is last") << QStringLiteral("DwnlLast") << QStringLiteral("Downloads/Organize")
                                        << QStringLiteral("&First") << QStringLiteral("") << QStringLiteral("") << false;
         QTest::newRow("clear downloads") << QStringLiteral("DwnlClear") << QStringLiteral("Downloads/List")

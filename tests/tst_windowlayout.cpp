@@ -323,6 +323,18 @@ private Q_SLOTS:
         QCOMPARE(after, split->grab().toImage());
     }
 
+    // Ctrl+Q closes the window as "Exit" does.
+    void ctrlQQuits()
+    {
+        SetWindowOptions(QRect(40, 40, 900, 600));
+        auto window = Shown();
+        QVERIFY(window);
+        window->activateWindow();
+        QTRY_VERIFY(window->isActiveWindow());
+        QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(!window->isVisible());
+    }
+
     // The status bar's progress shows only while something runs.
     void progressOnlyWhileWorking()
     {

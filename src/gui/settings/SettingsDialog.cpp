@@ -133,7 +133,7 @@ TfrmSettings::TfrmSettings(TConfig &config, TUserPrompts &prompts, QWidget *pare
     auto *connection = new QWidget;
     auto *connectionLayout = new QFormLayout(connection);
     connectionLayout->addRow(new QLabel(QStringLiteral("<b>Proxy settings</b>")));
-    FUseIE = new QCheckBox(QStringLiteral("use Internet Explorer settings"));
+    FUseIE = new QCheckBox(QStringLiteral("use the system's proxy settings"));
     connectionLayout->addRow(FUseIE);
     FProxyServer = new QLineEdit;
     FProxyServer->setObjectName(QStringLiteral("edProxyServer"));
