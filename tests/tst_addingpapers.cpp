@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
@@ -247,6 +248,44 @@ private Q_SLOTS:
         QVERIFY(automatic.UpdateTimer()->isActive());
         QCOMPARE(automatic.UpdateTimer()->interval(), 10000);
         automatic.UpdateTimer()->stop();
+    }
+
+    // A first start asks in the window whether to check for updates, and sends no request until answered; the
+    // answer is stored, and "Check" starts the automatic check.
+    void firstStartAsksBeforeCheckingForUpdates_data()
+    {
+        QTest::addColumn<bool>("check");
+        QTest::newRow("check") << true;
+        QTest::newRow("don't check") << false;
+    }
+
+    void firstStartAsksBeforeCheckingForUpdates()
+    {
+        QFETCH(bool, check);
+        FPages["/update/varnel.info"] = {200, {}, QByteArray("9.9\nhttp://x/\nnew\n")};
+        TOtherOptions &options = FConfig->GetOptions<TOtherOptions>();
+        options.SetUpdateInfoURL(FServer->Url(QStringLiteral("/update/varnel.info")).toString());
+        FConfig->IniFile().DeleteKey(QStringLiteral("Options"), QStringLiteral("CheckForUpdates"));
+        QVERIFY(!options.UpdateCheckChosen());
+        const qsizetype before = FServer->Requests().size();
+        FPrompts.Shown.clear();
+        TfrmMain window(*FConfig, *FDm, FPrompts);
+        window.Start(true);
+        window.show();
+        QVERIFY(window.UpdateNotice()->isVisible());
+        QVERIFY(!window.UpdateTimer()->isActive());
+        QVERIFY(FPrompts.Shown.isEmpty()); // nothing modal
+        auto *button = window.UpdateNotice()->findChild<QPushButton *>(
+            check ? QStringLiteral("CheckForUpdatesYes") : QStringLiteral("CheckForUpdatesNo"));
+        QVERIFY(button);
+        button->click();
+        QVERIFY(!window.UpdateNotice()->isVisible());
+        QVERIFY(options.UpdateCheckChosen());
+        QCOMPARE(options.CheckForUpdates(), check);
+        QCOMPARE(window.UpdateTimer()->isActive(), check);
+        window.UpdateTimer()->stop();
+        QCOMPARE(FServer->Requests().size(), before);
+        options.SetCheckForUpdates(false);
     }
 
     // The clipboard's text is proposed when it holds "http://" anywhere, whole; an "https" address alone is not.

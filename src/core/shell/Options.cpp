@@ -83,6 +83,11 @@ const TOptionProperty &TBaseOptions::Property(int index) const
     return property;
 }
 
+bool TBaseOptions::IsStored(int index) const
+{
+    return FIni.Read(FSection, Property(index).Name).has_value();
+}
+
 bool TBaseOptions::GetBoolean(int index) const
 {
     const TOptionProperty &property = Property(index);

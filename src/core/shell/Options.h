@@ -34,6 +34,8 @@ public:
     virtual void SetBoolean(int index, bool value);
     virtual void SetInteger(int index, int value);
     virtual void SetString(int index, const QString &value);
+    // Whether the file holds the setting (rather than its default standing in).
+    bool IsStored(int index) const;
 
 protected:
     // The stored text without %PATH% substitution, for values that are not paths.
@@ -115,6 +117,8 @@ public:
     TOtherOptions(TIniFile &iniFile, const QString &programFolder);
 
     bool CheckForUpdates() const { return GetBoolean(0); }
+    // The user answered whether to check (the first start asks before any request is sent).
+    bool UpdateCheckChosen() const { return IsStored(0); }
     void SetCheckForUpdates(bool value) { SetBoolean(0, value); }
     QString UpdateInfoURL() const { return GetString(1); }
     void SetUpdateInfoURL(const QString &value) { SetString(1, value); }

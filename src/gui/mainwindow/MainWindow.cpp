@@ -35,6 +35,7 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -183,6 +184,7 @@ TfrmMain::TfrmMain(TConfig &config, TdmMain &dm, TUserPrompts &prompts, QWidget 
     FCitationGroup = FRibbon->Group(QStringLiteral("Content"), QStringLiteral("Citation"));
     FJournalGroup = FRibbon->Group(QStringLiteral("Content"), QStringLiteral("Journal"));
     layout->addWidget(FRibbon);
+    layout->addWidget(BuildUpdateNotice());
     FPages = new QTabWidget;
     FPages->setTabPosition(QTabWidget::West);
     FPages->addTab(BuildJournalsPage(), QStringLiteral("All citations"));
@@ -286,6 +288,39 @@ QSplitter *TfrmMain::BuildListAndDetails(int page, QWidget *searchForm)
     FSplittersH[page]->addWidget(FViewerPanels[page]);
     FViewerPanels[page]->hide();
     return FSplittersH[page];
+}
+
+QWidget *TfrmMain::BuildUpdateNotice()
+{
+    auto *notice = new QFrame;
+    FUpdateNotice = notice;
+    notice->setObjectName(QStringLiteral("UpdateNotice"));
+    notice->setFrameShape(QFrame::StyledPanel);
+    FUpdateNotice->setAutoFillBackground(true);
+    FUpdateNotice->setBackgroundRole(QPalette::ToolTipBase);
+    auto *row = new QHBoxLayout(FUpdateNotice);
+    row->setContentsMargins(8, 4, 8, 4);
+    auto *text = new QLabel(QStringLiteral("Should Varnel look for a newer version on its web site now and then? "
+                                           "It sends nothing but the request."));
+    text->setWordWrap(true);
+    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(text, 1);
+    const auto answer = [this](bool check) {
+        FConfig.GetOptions<TOtherOptions>().SetCheckForUpdates(check);
+        FUpdateNotice->hide();
+        if (check)
+            FUpdateTimer->start();
+    };
+    auto *yes = new QPushButton(QStringLiteral("Check for updates"));
+    yes->setObjectName(QStringLiteral("CheckForUpdatesYes"));
+    connect(yes, &QPushButton::clicked, this, [answer] { answer(true); });
+    auto *no = new QPushButton(QStringLiteral("Don't check"));
+    no->setObjectName(QStringLiteral("CheckForUpdatesNo"));
+    connect(no, &QPushButton::clicked, this, [answer] { answer(false); });
+    row->addWidget(yes);
+    row->addWidget(no);
+    FUpdateNotice->hide();
+    return FUpdateNotice;
 }
 
 QWidget *TfrmMain::BuildJournalsPage()
@@ -466,7 +501,11 @@ void TfrmMain::Start(bool connected, const TStartupRequest &request)
     LoadColumnLayouts();
     SyncHeaderMenu();
     (*FCommands)["actWordFastMode"]->setChecked(FConfig.GetOptions<TOtherOptions>().FastWordInsertion());
-    if (FConfig.GetOptions<TOtherOptions>().CheckForUpdates())
+    // Nothing is asked of the internet before the user said so: the first start asks in the window itself.
+    const TOtherOptions &other = FConfig.GetOptions<TOtherOptions>();
+    if (!other.UpdateCheckChosen())
+        FUpdateNotice->show();
+    else if (other.CheckForUpdates())
         FUpdateTimer->start();
     if (!connected) {
         FStatus->setText(QStringLiteral("DB is not connected. Check settings"));

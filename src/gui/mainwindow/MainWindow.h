@@ -138,6 +138,8 @@ public:
     void CheckForUpdate(bool hidden);
     std::function<void(TfrmNewVersionInfo &)> RunNewVersionDialog;
     QTimer *UpdateTimer() const { return FUpdateTimer; }
+    // The first start's question whether to check for updates, shown in the window without stopping it.
+    QWidget *UpdateNotice() const { return FUpdateNotice; }
     const std::vector<std::unique_ptr<TVersionCheckerThread>> &VersionCheckers() const { return FVersionCheckers; }
 
     // The help pages at a context number (0: the contents).
@@ -265,6 +267,7 @@ private:
     QWidget *BuildSearchPage();
     QWidget *BuildGroupsPage();
     QWidget *BuildDownloadsPage();
+    QWidget *BuildUpdateNotice();
     void BindCommands();
     void BuildContextMenus();
     void ShowAbout();
@@ -338,6 +341,7 @@ private:
     TDownloadListModel FDownloads {FQueue};
     std::unique_ptr<TDownloadManager> FDownloadManager;
     QTimer *FUpdateTimer = nullptr;
+    QWidget *FUpdateNotice = nullptr;
     QTimer *FReplacedWatch = nullptr;
     std::vector<std::unique_ptr<TVersionCheckerThread>> FVersionCheckers;
 
