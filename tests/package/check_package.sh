@@ -84,13 +84,22 @@ done
 "${isolate[@]}" "$root/usr/bin/varnel" &
 program_pid=$!
 data=$XDG_DATA_HOME/Varnel
-until xwininfo -root -tree 2>/dev/null | grep -q '"Varnel"'; do
-    [ $((SECONDS - started)) -lt "$deadline" ] || fail "no Varnel window after $deadline s"
+# The splash is a "Varnel" window too and shows while the library is made: wait for both, and for the files.
+made_all() {
+    local made
+    for made in varnel.ini Database/varnel.gdb Library; do
+        [ -e "$data/$made" ] || return 1
+    done
+}
+until xwininfo -root -tree 2>/dev/null | grep -q '"Varnel"' && made_all; do
+    if [ $((SECONDS - started)) -ge "$deadline" ]; then
+        for made in varnel.ini Database/varnel.gdb Library; do
+            [ -e "$data/$made" ] || fail "the first start did not make $data/$made"
+        done
+        fail "no Varnel window after $deadline s"
+    fi
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended at its first start"
     sleep 0.2
-done
-for made in varnel.ini Database/varnel.gdb Library; do
-    [ -e "$data/$made" ] || fail "the first start did not make $data/$made"
 done
 # Opening a citation file from the file manager runs the desktop entry's command: the running window takes it.
 "${isolate[@]}" "$root/usr/bin/varnel" "$work/handed.ris" || fail "the hand-over start failed"
