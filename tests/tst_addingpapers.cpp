@@ -5,6 +5,7 @@
 #include "library/PaperInfoPanel.h"
 #include "mainwindow/Commands.h"
 #include "mainwindow/MainWindow.h"
+#include "shell/Options.h"
 #include "shell/PaperFiles.h"
 #include "updates/NewVersionInfo.h"
 #include "web/DownloadManagerThread.h"
@@ -334,14 +335,32 @@ private Q_SLOTS:
         const int c = window.PaperList(TfrmMain::pgJournals)->currentIndex().row();
         QVERIFY(list.Paper(c)->Local);
 
-        // "Attach file ...": the file leaves its place for the focused paper's place in the library.
+        // "Attach file ...": asked the first time whether to copy or move. Cancel attaches nothing; Yes copies
+        // (the user's file stays) and is kept; a later attach asks nothing; the setting's move moves the file.
         window.PaperList(TfrmMain::pgJournals)->setCurrentIndex(list.index(c == 0 ? 1 : 0, 0));
         TPaperRecord *paper = list.Paper(window.PaperList(TfrmMain::pgJournals)->currentIndex().row());
+        QVERIFY(!paper->Local);
         const QString attached = FDir->filePath(QStringLiteral("Downloads/full.pdf"));
         QVERIFY(WriteTestFile(attached, "%PDF-1.4 attached"));
+        FPrompts.Shown.clear();
+        FPrompts.SetNextFileName(attached);
+        window.AttachFile(); // no answer queued: Cancel
+        QVERIFY(!paper->Local);
+        QCOMPARE(FPrompts.Shown.size(), 2); // the file dialog, then the question
+        QVERIFY(FPrompts.Shown.last().Text.startsWith(QStringLiteral("Keep \"full.pdf\" where it is")));
+        QCOMPARE(FConfig->GetOptions<TOtherOptions>().AttachFileAction(), TOtherOptions::afAsk);
+        FPrompts.Answers.enqueue(TPromptAnswer::paYes);
         FPrompts.SetNextFileName(attached);
         window.AttachFile();
         QVERIFY(paper->Local);
+        QCOMPARE(ReadTestFile(attached), QByteArray("%PDF-1.4 attached"));
+        QCOMPARE(ReadTestFile(StoredPaperPath(FConfig->LibraryFolder(), *paper)), QByteArray("%PDF-1.4 attached"));
+        QCOMPARE(FConfig->GetOptions<TOtherOptions>().AttachFileAction(), TOtherOptions::afCopy);
+        FConfig->GetOptions<TOtherOptions>().SetAttachFileAction(TOtherOptions::afMove);
+        FPrompts.Shown.clear();
+        FPrompts.SetNextFileName(attached);
+        window.AttachFile();
+        QCOMPARE(FPrompts.Shown.size(), 1); // the file dialog alone
         QVERIFY(!QFileInfo::exists(attached));
         QCOMPARE(ReadTestFile(StoredPaperPath(FConfig->LibraryFolder(), *paper)), QByteArray("%PDF-1.4 attached"));
         // The same file attached again is the paper's own: it stays.

@@ -171,6 +171,39 @@ private Q_SLOTS:
         }
     }
 
+    // "attach": copied unless moved; the paper is stored as local with the file's place and extension.
+    void attach()
+    {
+        QCOMPARE(Tool({QStringLiteral("import"), QStringLiteral("-")},
+                     "TY  - JOUR\r\nT1  - Attached paper\r\nJO  - Wear\r\nVL  - 4\r\nER  - \r\n")
+                     .Code,
+            0);
+        const QString id
+            = QString::number(Json({QStringLiteral("papers"), QStringLiteral("--all"), QStringLiteral("--json")})[0]
+                                  .toObject()[QStringLiteral("ID")]
+                                  .toInt());
+        const QString file = Path(QStringLiteral("in/full.djvu"));
+        QVERIFY(WriteTestFile(file, "AT&TFORM first"));
+        TRun run = Tool({QStringLiteral("attach"), id, file});
+        QCOMPARE(run.Code, 0);
+        QVERIFY2(run.Out.endsWith(QStringLiteral(" to paper %1 (copied)\n").arg(id)), qPrintable(run.Out));
+        QVERIFY(QFileInfo::exists(file));
+        QJsonObject paper = Json({QStringLiteral("papers"), QStringLiteral("--id"), id, QStringLiteral("--json")})[0].toObject();
+        QVERIFY(paper[QStringLiteral("Local")].toBool());
+        QCOMPARE(paper[QStringLiteral("Ext")].toString(), QStringLiteral(".djvu"));
+        const QString stored = Path(QStringLiteral("data/Library/")) + paper[QStringLiteral("Folder")].toString()
+            + paper[QStringLiteral("FileName")].toString() + QStringLiteral(".djvu");
+        QCOMPARE(ReadTestFile(stored), QByteArray("AT&TFORM first"));
+        QVERIFY(WriteTestFile(file, "AT&TFORM second"));
+        run = Tool({QStringLiteral("attach"), id, file, QStringLiteral("--move")});
+        QVERIFY2(run.Out.endsWith(QStringLiteral("(moved)\n")), qPrintable(run.Out));
+        QVERIFY(!QFileInfo::exists(file));
+        QCOMPARE(ReadTestFile(stored), QByteArray("AT&TFORM second"));
+        run = Tool({QStringLiteral("attach"), QStringLiteral("99"), Path(QStringLiteral("data/varnel.ini"))});
+        QCOMPARE(run.Code, 1);
+        QVERIFY2(run.Err.contains(QStringLiteral("There is no paper with ID 99")), qPrintable(run.Err));
+    }
+
     // Each search option lands in its own field of the statement; the statement is printed, not run.
     void searchStatements_data()
     {
@@ -558,6 +591,10 @@ private Q_SLOTS:
             QStringLiteral("p")} << QStringLiteral("Paper ID \"p\" is not a number");
         QTest::newRow("export of an ID of no number") << QStringList {QStringLiteral("export-ris"), QStringLiteral("out"),
             QStringLiteral("--id"), QStringLiteral("x")} << QStringLiteral("Paper ID \"x\" is not a number");
+        QTest::newRow("attach copied and moved") << QStringList {QStringLiteral("attach"), QStringLiteral("1"),
+            QStringLiteral("f.pdf"), QStringLiteral("--copy"), QStringLiteral("--move")} << QStringLiteral("not both");
+        QTest::newRow("attach without a file") << QStringList {QStringLiteral("attach"), QStringLiteral("1")}
+                                               << QStringLiteral("Usage: varnel-cli attach ID FILE");
         QTest::newRow("export of all with files") << QStringList {QStringLiteral("export-ris"), QStringLiteral("out"),
             QStringLiteral("--all"), QStringLiteral("--pdf")} << QStringLiteral("--pdf goes with --id ID...");
     }

@@ -114,12 +114,41 @@ private Q_SLOTS:
         QCOMPARE(FQueue->RowOf(first), -1);
         QCOMPARE(FQueue->RowOf(third), -1);
         QCOMPARE(FDb->Scalar(QStringLiteral("SELECT Count(*) FROM Papers WHERE Local = 1")), 2);
-        // One message for the first failure, then errors were ignored; the question came once.
-        QCOMPARE(FDb->Prompts.Messages().size(), 1);
-        QCOMPARE(FDb->Prompts.Shown.last().Text, QStringLiteral("Ignore download errors ?"));
+        // No message box of its own: the one question names the paper and why it failed.
+        QCOMPARE(FDb->Prompts.Messages(), QStringList());
+        QCOMPARE(FDb->Prompts.Shown.last().Text,
+            QStringLiteral("\"Middle\" was not downloaded: Server reported error \"HTTP/1.1 404 Not Found\".\r\n\r\n"
+                           "Ignore download errors ?"));
+        QVERIFY(FQueue->Entry(FQueue->RowOf(middle)).Attempts >= 1);
+        QCOMPARE(FQueue->Entry(FQueue->RowOf(middle)).Failure, QStringLiteral("Server reported error \"HTTP/1.1 404 Not Found\"."));
         QCOMPARE(FQueue->Page().Count, QStringLiteral("(1)"));
         QVERIFY(FQueue->Page().Idle);
         QVERIFY(!FManager->Busy());
+    }
+
+    // An entry that fails as often as allowed is marked failed with its reason and left alone: the run ends by
+    // itself instead of trying it for ever, and the good entry after it is fetched.
+    void entryFailsItsAttemptsThenRests()
+    {
+        FManager->MaxAttempts = 2;
+        const int gone = Queue(QStringLiteral("Gone"), QStringLiteral("/missing.pdf"));
+        const int fine = Queue(QStringLiteral("Fine"), QStringLiteral("/ok1.pdf"));
+        FDb->Prompts.Answers.enqueue(TPromptAnswer::paYes);
+        FManager->Start();
+        QTRY_VERIFY_WITH_TIMEOUT(FManager->Worker()->isFinished(), 10000);
+        QCOMPARE(Paths(), (QStringList{QStringLiteral("/missing.pdf"), QStringLiteral("/ok1.pdf"), QStringLiteral("/missing.pdf")}));
+        QCOMPARE(FQueue->RowOf(fine), -1);
+        QCOMPARE(State(gone), TDownloadState::dsFailed);
+        const TDownloadData &entry = FQueue->Entry(FQueue->RowOf(gone));
+        QCOMPARE(entry.Attempts, 2);
+        QCOMPARE(entry.Failure, QStringLiteral("Server reported error \"HTTP/1.1 404 Not Found\"."));
+        QVERIFY(FQueue->Page().Idle);
+        // A new run leaves the failed entry alone: nothing is asked of the server.
+        FManager->Start();
+        if (FManager->Worker())
+            QTRY_VERIFY_WITH_TIMEOUT(FManager->Worker()->isFinished(), 10000);
+        QCOMPARE(Paths().size(), 3);
+        QCOMPARE(State(gone), TDownloadState::dsFailed);
     }
 
     // An entry whose PDF address cannot be found fails without a message of its own; Cancel in the question

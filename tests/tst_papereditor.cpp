@@ -6,6 +6,7 @@
 #include "mainwindow/Commands.h"
 #include "mainwindow/MainWindow.h"
 #include "records/TypeCodes.h"
+#include "shell/Options.h"
 #include "shell/Config.h"
 #include "shell/PaperFiles.h"
 
@@ -179,7 +180,9 @@ private Q_SLOTS:
         TfrmPaper editor(*FConfig, *FDm, FPrompts);
         editor.SetValues(paper);
         FPrompts.SetNextFileName(picked);
+        FPrompts.SetNextAnswer(false); // moved, not copied
         editor.PickFile();
+        QCOMPARE(FConfig->GetOptions<TOtherOptions>().AttachFileAction(), TOtherOptions::afMove);
         QCOMPARE(
             FConfig->GetOptions<TPathOptions>().LastAddPaperFolder(), FDir->filePath(QStringLiteral("Downloads/")));
         editor.GetValues(paper);

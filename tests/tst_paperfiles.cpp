@@ -119,10 +119,41 @@ private Q_SLOTS:
         TPaperRecord paper = MakePaper(u'J', first, QStringLiteral("7"), QStringLiteral("Title"));
         const QString file = dir.filePath(QStringLiteral("in.pdf"));
         QVERIFY(WriteTestFile(file, "%PDF"));
-        QVERIFY(MoveIntoLibrary(dir.filePath(QStringLiteral("Library")), paper, file));
+        QVERIFY(MoveIntoLibrary(dir.filePath(QStringLiteral("Library")), paper, file, false));
         QCOMPARE(paper.Folder, a + QStringLiteral("/7/"));
         QCOMPARE(ReadTestFile(StoredPaperPath(dir.filePath(QStringLiteral("Library")), paper)), QByteArray("%PDF"));
         QCOMPARE(JournalFolderName(QStringLiteral("Wear")), QStringLiteral("Wear")); // a short title stays as it is
+    }
+
+    // A file taken into the library replaces the paper's older one; copied, the user's file stays, moved, it
+    // goes; a file that is not there changes nothing.
+    void intoTheLibrary_data()
+    {
+        QTest::addColumn<bool>("keepOriginal");
+        QTest::newRow("copied") << true;
+        QTest::newRow("moved") << false;
+    }
+
+    void intoTheLibrary()
+    {
+        QFETCH(bool, keepOriginal);
+        QTemporaryDir dir;
+        const QString library = dir.filePath(QStringLiteral("Library"));
+        TPaperRecord paper = MakePaper(u'J', QStringLiteral("Wear"), QStringLiteral("3"), QStringLiteral("Title"));
+        const QString older = dir.filePath(QStringLiteral("older.djvu")), file = dir.filePath(QStringLiteral("new.pdf"));
+        QVERIFY(WriteTestFile(older, "older"));
+        QVERIFY(MoveIntoLibrary(library, paper, older, false));
+        const QString olderPlace = StoredPaperPath(library, paper);
+        QVERIFY(!MoveIntoLibrary(library, paper, dir.filePath(QStringLiteral("missing.pdf")), keepOriginal));
+        QCOMPARE(ReadTestFile(olderPlace), QByteArray("older"));
+        QVERIFY(WriteTestFile(file, "%PDF-1.4 new"));
+        QVERIFY(MoveIntoLibrary(library, paper, file, keepOriginal));
+        QVERIFY(paper.Local);
+        QCOMPARE(paper.Ext, QStringLiteral(".pdf"));
+        QCOMPARE(ReadTestFile(StoredPaperPath(library, paper)), QByteArray("%PDF-1.4 new"));
+        QCOMPARE(QFileInfo::exists(file), keepOriginal);
+        if (keepOriginal)
+            QCOMPARE(ReadTestFile(file), QByteArray("%PDF-1.4 new"));
     }
 
     void paperFullPathAssignsThePlace()

@@ -4,6 +4,7 @@
 #include "shell/Options.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -42,6 +43,10 @@ private Q_SLOTS:
                                         << QStringLiteral("100000");
         QTest::newRow("letters dropped") << QStringLiteral("edTimeOut") << QStringLiteral("5a000")
                                          << QStringLiteral("5000");
+        QTest::newRow("attempts above") << QStringLiteral("edDownloadAttempts") << QStringLiteral("50")
+                                        << QStringLiteral("20");
+        QTest::newRow("attempts none") << QStringLiteral("edDownloadAttempts") << QStringLiteral("0")
+                                       << QStringLiteral("1");
         QTest::newRow("emptied port") << QStringLiteral("edProxyPort") << QString() << QStringLiteral("0");
     }
 
@@ -86,6 +91,12 @@ private Q_SLOTS:
         settings.Field(QStringLiteral("edProxyPort"))->setText(QStringLiteral("3128"));
         settings.Field(QStringLiteral("edProxyPassword"))->setText(QStringLiteral("s%PATH%cret"));
         settings.Field(QStringLiteral("edReadTimeOut"))->setText(QStringLiteral("45000"));
+        QCOMPARE(settings.Field(QStringLiteral("edTotalTimeOut"))->text(), QStringLiteral("600000"));
+        settings.Field(QStringLiteral("edTotalTimeOut"))->setText(QStringLiteral("120000"));
+        QCOMPARE(settings.Field(QStringLiteral("edDownloadAttempts"))->text(), QStringLiteral("3"));
+        settings.Field(QStringLiteral("edDownloadAttempts"))->setText(QStringLiteral("5"));
+        QCOMPARE(settings.AttachFileAction()->currentIndex(), int(TOtherOptions::afAsk));
+        settings.AttachFileAction()->setCurrentIndex(TOtherOptions::afMove);
         FPrompts.SetNextFileName(FDir.filePath(QStringLiteral("other.gdb")));
         settings.DBFile()->Browse();
         QCOMPARE(settings.DBFile()->FileName(), FDir.filePath(QStringLiteral("other.gdb")));
@@ -100,6 +111,9 @@ private Q_SLOTS:
         QCOMPARE(proxy.Port(), 3128);
         QCOMPARE(proxy.Pass(), QStringLiteral("s%PATH%cret"));
         QCOMPARE(proxy.ReadTimeOut(), 45000);
+        QCOMPARE(proxy.TotalTimeOut(), 120000);
+        QCOMPARE(FConfig->GetOptions<TOtherOptions>().DownloadAttempts(), 5);
+        QCOMPARE(FConfig->GetOptions<TOtherOptions>().AttachFileAction(), TOtherOptions::afMove);
         settings.SaveSettings();
         QCOMPARE(FPrompts.Messages().size(), 1); // once per change
 

@@ -27,6 +27,8 @@ const std::vector<TCommand> &Commands()
         {"restore", "restore FILE --yes", "Replace the library by a backup archive.", RunRestore},
         {"empty", "empty --yes", "Start an empty library, keeping the old one as .bak.", RunEmpty},
         {"sync", "sync", "Mark papers local or not by the files in the library folder.", RunSync},
+        {"attach", "attach ID FILE [--copy | --move]",
+            "Take a full-text file into the library as a paper's file (copied unless moved or set so).", RunAttach},
         {"styles-export", "styles-export FILE", "Write the style list file.", RunStylesExport},
         {"styles-import", "styles-import FILE", "Replace the styles by a style list file.", RunStylesImport},
         {"groups-export", "groups-export FILE", "Write the group list file.", RunGroupsExport},

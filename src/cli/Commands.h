@@ -63,6 +63,7 @@ int RunBackup(TCliContext &context, const QStringList &arguments);
 int RunRestore(TCliContext &context, const QStringList &arguments);
 int RunEmpty(TCliContext &context, const QStringList &arguments);
 int RunSync(TCliContext &context, const QStringList &arguments);
+int RunAttach(TCliContext &context, const QStringList &arguments);
 int RunStylesExport(TCliContext &context, const QStringList &arguments);
 int RunStylesImport(TCliContext &context, const QStringList &arguments);
 int RunGroupsExport(TCliContext &context, const QStringList &arguments);

@@ -6,6 +6,8 @@
 #include "exchange/ListFiles.h"
 #include "exchange/TextFiles.h"
 #include "shell/FileUtils.h"
+#include "shell/Options.h"
+#include "shell/PaperFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -157,6 +159,37 @@ int RunSync(TCliContext &context, const QStringList &arguments)
     TdmMain &dm = context.Library();
     SyncLocalFiles(dm, context.LibraryFolder());
     context.Out << QStringLiteral("Synced: %1 papers with %2\n").arg(PaperCount(dm)).arg(context.LibraryFolder());
+    return 0;
+}
+
+int RunAttach(TCliContext &context, const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption copy(QStringLiteral("copy"), QStringLiteral("Keep the file where it is."));
+    const QCommandLineOption move(QStringLiteral("move"), QStringLiteral("Move the file into the library."));
+    parser.addOption(copy);
+    parser.addOption(move);
+    ParseCommand(parser, arguments, 2, 2);
+    if (parser.isSet(copy) && parser.isSet(move))
+        throw EUsageError(QStringLiteral("Give --copy or --move, not both"));
+    const int id = ParseId(parser.positionalArguments().front(), QStringLiteral("Paper ID"));
+    const QString file = parser.positionalArguments().at(1);
+    if (!QFileInfo(file).isFile())
+        throw EVarnelError(QStringLiteral("There is no file \"%1\"").arg(file));
+    // Without an option, as the window does once the user has chosen; copied while nothing is chosen.
+    const bool keepOriginal = parser.isSet(copy)
+        || (!parser.isSet(move)
+            && context.Config().GetOptions<TOtherOptions>().AttachFileAction() != TOtherOptions::afMove);
+    TdmMain &dm = context.Library();
+    TPapers papers = LoadPapersById(dm, {QString::number(id)});
+    TPaperRecord &paper = *papers.front();
+    if (!MoveIntoLibrary(context.LibraryFolder(), paper, file, keepOriginal))
+        throw EVarnelError(QStringLiteral("\"%1\" could not be copied into the library").arg(file));
+    dm.UpdatePaper(paper);
+    context.Out << QStringLiteral("Attached: %1 to paper %2 (%3)\n")
+                       .arg(StoredPaperPath(context.LibraryFolder(), paper))
+                       .arg(id)
+                       .arg(keepOriginal ? QStringLiteral("copied") : QStringLiteral("moved"));
     return 0;
 }
 

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-enum class TDownloadState : std::uint8_t { dsWait = 0, dsRun = 1, dsOk = 2, dsError = 3 };
+// dsError: failed, tried again later in the run; dsFailed: failed as often as allowed, left alone (Failure says why).
+enum class TDownloadState : std::uint8_t { dsWait = 0, dsRun = 1, dsOk = 2, dsError = 3, dsFailed = 4 };
 
 // One entry of the download queue.
 struct TDownloadData
@@ -19,6 +20,8 @@ struct TDownloadData
     QString URL;
     QString PdfUrl; // empty while still to be found
     TDownloadState State = TDownloadState::dsWait;
+    int Attempts = 0; // failed attempts so far
+    QString Failure; // the last failure's reason
 };
 
 using PDownloadData = TDownloadData *;

@@ -161,7 +161,8 @@ TOtherOptions::TOtherOptions(TIniFile &iniFile, const QString &programFolder)
         {Bool("CheckForUpdates", true),
             Str("UpdateInfoURL", QStringLiteral("https://www.varnel.org/update/varnel.info")),
             Bool("FastWordInsertion", true),
-            Str("WriterConnection", QStringLiteral("socket,host=127.0.0.1,port=2002;urp"))},
+            Str("WriterConnection", QStringLiteral("socket,host=127.0.0.1,port=2002;urp")),
+            Int("DownloadAttempts", 3), Int("AttachFileAction", 0)},
         programFolder)
 { }
 

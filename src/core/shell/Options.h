@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
+
 class TIniFile;
 
 enum class TOptionType { otInteger, otBoolean, otString };
@@ -127,6 +129,17 @@ public:
     // How the word-processor link reaches a running LibreOffice Writer: its "--accept" connection string.
     QString WriterConnection() const { return GetString(3); }
     void SetWriterConnection(const QString &value) { SetString(3, value); }
+    // Failed attempts after which a queued download is left alone, marked failed (1 to 20).
+    int DownloadAttempts() const { return std::clamp(GetInteger(4), 1, 20); }
+    void SetDownloadAttempts(int value) { SetInteger(4, value); }
+    // What "Attach file" does with the user's file: asked the first time, then copied or moved.
+    enum TAttachFileAction { afAsk = 0, afCopy = 1, afMove = 2 };
+    TAttachFileAction AttachFileAction() const
+    {
+        const int value = GetInteger(5);
+        return value == afCopy || value == afMove ? TAttachFileAction(value) : afAsk;
+    }
+    void SetAttachFileAction(TAttachFileAction value) { SetInteger(5, value); }
 };
 
 class TPathOptions final : public TBaseOptions

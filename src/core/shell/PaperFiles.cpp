@@ -159,7 +159,7 @@ bool CopyPaperFileTo(
     return false;
 }
 
-bool MoveIntoLibrary(const QString &libraryFolder, TPaperRecord &paper, const QString &file)
+bool MoveIntoLibrary(const QString &libraryFolder, TPaperRecord &paper, const QString &file, bool keepOriginal)
 {
     const QFileInfo source(file);
     if (file.isEmpty() || !source.isFile())
@@ -184,10 +184,11 @@ bool MoveIntoLibrary(const QString &libraryFolder, TPaperRecord &paper, const QS
         return true;
     }
     ForceFolder(QString(), QFileInfo(target).absolutePath());
-    QFile::remove(target);
-    if (!QFile::copy(file, target))
+    // Through a temporary file: a copy that fails half-way keeps the paper's older file.
+    if (!ReplaceFileWithCopy(file, target).isEmpty())
         return false;
     paper.Local = true;
-    QFile::remove(file);
+    if (!keepOriginal)
+        QFile::remove(file);
     return true;
 }

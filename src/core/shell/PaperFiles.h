@@ -32,11 +32,12 @@ QString PaperFullPath(const QString &libraryFolder, TPaperRecord &paper);
 // never stored, where PaperFullPath would place it. Everything that reads a paper's file goes by this.
 QString PaperPath(const QString &libraryFolder, const TPaperRecord &paper);
 
-// Moves a full-text file into the library as the paper's file: Ext from the file, the paper's stored place (the
-// default place for a paper not stored yet, beside any file already there), an older file of the paper
-// replaced; on success the paper is local and the file gone from where it was. The paper's own library file
-// given again stays where it is. False when the file is missing or could not be copied.
-bool MoveIntoLibrary(const QString &libraryFolder, TPaperRecord &paper, const QString &file);
+// Moves (or with keepOriginal copies) a full-text file into the library as the paper's file: Ext from the
+// file, the paper's stored place (the default place for a paper not stored yet, beside any file already there),
+// an older file of the paper replaced; on success the paper is local and, unless kept, the file gone from where
+// it was. The paper's own library file given again stays where it is. False when the file is missing or could
+// not be copied (the older file is then left as it was).
+bool MoveIntoLibrary(const QString &libraryFolder, TPaperRecord &paper, const QString &file, bool keepOriginal);
 
 // Whether a path relative to the library folder ("Wear/12/NAME.pdf", as a backup names a paper's place) stays
 // inside it: "/" between parts, none of them empty, "." or "..", none holding a control character or any of

@@ -100,7 +100,8 @@ void TDownloadManagerThread::run()
             QThread::msleep(10);
             if (FCanceled)
                 break;
-            downloader.IgnoreErrors = FIgnoreErrors;
+            downloader.IgnoreErrors = true; // a failure is told once below, with the paper and its reason
+            FFailure.clear();
             try {
                 if (FCurrentData.PdfUrl.isEmpty()) {
                     QString pdfUrl;
@@ -111,18 +112,32 @@ void TDownloadManagerThread::run()
                         &FQueue, [this] { FQueue.SetPdfUrl(ID, FFoundPdfUrl); }, Qt::BlockingQueuedConnection);
                     downloader.SetCookies(parser.Cookies());
                 }
-                FError = FCurrentData.PdfUrl.isEmpty() || !downloader.Download(FCurrentData);
+                if (FCurrentData.PdfUrl.isEmpty()) {
+                    FError = true;
+                    FFailure = QStringLiteral("no PDF address was found for it");
+                } else {
+                    FError = !downloader.Download(FCurrentData);
+                    FFailure = downloader.LastError();
+                }
             } catch (const EVarnelError &error) {
                 // A step that fails (the network, a file, the library) fails this entry, not the whole run.
                 FError = true;
-                if (!FIgnoreErrors && !FCanceled)
-                    FPrompts.ShowMessage(error.Message(), TMessageKind::mkError, QStringLiteral("Download error"));
+                FFailure = error.Message();
             }
+            if (FError) {
+                FFailure.remove(QStringLiteral("Download failed! "));
+                FFailure = FFailure.trimmed();
+                if (FFailure.isEmpty())
+                    FFailure = QStringLiteral("it was stopped");
+            }
+            const QString title = FCurrentData.Title;
+            const QString failure = FFailure;
             Step(&TDownloadManagerThread::FinishEntry);
             Step(&TDownloadManagerThread::SelectNextEntry);
             if (FError && !FIgnoreErrors && !FCanceled) {
-                const TPromptAnswer answer
-                    = FPrompts.AskYesNoCancel(QStringLiteral("Ignore download errors ?"), QString());
+                const TPromptAnswer answer = FPrompts.AskYesNoCancel(
+                    QStringLiteral("\"%1\" was not downloaded: %2\r\n\r\nIgnore download errors ?").arg(title, failure),
+                    QString());
                 if (answer == TPromptAnswer::paCancel)
                     FCanceled = true;
                 else if (answer == TPromptAnswer::paYes)
@@ -154,21 +169,23 @@ void TDownloadManagerThread::SelectNextEntry()
     if (FCanceled)
         return;
     const int count = FQueue.Count();
+    // Done entries and those that failed as often as allowed are left alone.
+    const auto settled = [this](int row) {
+        const TDownloadState state = FQueue.Entry(row).State;
+        return state == TDownloadState::dsOk || state == TDownloadState::dsFailed;
+    };
     int row = ID != 0 ? FQueue.RowOf(ID) : -1;
     if (row >= 0)
         ++row;
     if (row < 0 || row >= count) {
-        // From the top, past failed entries; when only failed ones are left, they are tried again.
+        // From the top, past entries that failed this run; when only those are left, they are tried again.
         row = 0;
-        int skipped = 0;
-        while (row < count && FQueue.Entry(row).State == TDownloadState::dsError) {
+        while (row < count && (settled(row) || FQueue.Entry(row).State == TDownloadState::dsError))
             ++row;
-            ++skipped;
-        }
-        if (skipped > 0 && row >= count)
+        if (row >= count)
             row = 0;
     }
-    while (row < count && FQueue.Entry(row).State == TDownloadState::dsOk)
+    while (row < count && settled(row))
         ++row;
     if (row >= count) {
         ID = 0;
@@ -208,8 +225,10 @@ void TDownloadManagerThread::FinishEntry()
             }
             ID = 0;
             ++FProcessed;
+        } else if (FCanceled) {
+            FQueue.SetEntryState(ID, TDownloadState::dsError); // stopped by the user: no failed attempt
         } else {
-            FQueue.SetEntryState(ID, TDownloadState::dsError);
+            FQueue.CountFailure(ID, FFailure, MaxAttempts);
         }
     }
     ResetPage();
@@ -245,6 +264,7 @@ void TDownloadManager::Start(const QList<QNetworkCookie> &cookies)
     FWorker
         = std::make_unique<TDownloadManagerThread>(FQueue, FDm, FPrompts, FProxy, FSites, FLibraryFolder(), cookies);
     FWorker->FailurePause = FailurePause;
+    FWorker->MaxAttempts = MaxAttempts;
     FWorker->start();
 }
 

@@ -36,6 +36,9 @@ public:
     int Processed() const { return FProcessed; }
     // Milliseconds of rest after a failed entry; 30 s unless a test sets less before the run.
     int FailurePause = 30000;
+    // Failed attempts after which an entry is left alone, marked failed with its reason ([Options]
+    // DownloadAttempts).
+    int MaxAttempts = 3;
 
     // Main thread: ends the run after the current request; the current entry shows "Error" at once.
     void Stop();
@@ -66,6 +69,7 @@ private:
     std::atomic<bool> FFinished = false;
     bool FIgnoreErrors = false;
     bool FError = false;
+    QString FFailure; // why the current entry failed
     bool FControlState = true;
     std::atomic<int> FProcessed = 0;
     int ID = 0; // the current entry's paper ID, 0 for none
@@ -91,6 +95,7 @@ public:
     bool Busy() const { return FWorker && FWorker->Busy(); }
     TDownloadManagerThread *Worker() const { return FWorker.get(); }
     int FailurePause = 30000;
+    int MaxAttempts = 3;
 
 private:
     TDownloadQueue &FQueue;

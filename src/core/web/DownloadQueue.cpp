@@ -62,6 +62,18 @@ void TDownloadQueue::SetEntryState(int id, TDownloadState state)
     Q_EMIT EntryChanged(row);
 }
 
+void TDownloadQueue::CountFailure(int id, const QString &reason, int maxAttempts)
+{
+    const int row = RowOf(id);
+    if (row < 0)
+        return;
+    TDownloadData &entry = *FEntries[std::size_t(row)];
+    ++entry.Attempts;
+    entry.Failure = reason;
+    entry.State = entry.Attempts >= maxAttempts ? TDownloadState::dsFailed : TDownloadState::dsError;
+    Q_EMIT EntryChanged(row);
+}
+
 void TDownloadQueue::SetPdfUrl(int id, const QString &pdfUrl)
 {
     const int row = RowOf(id);

@@ -53,6 +53,8 @@ public:
 
     // --- steps of the worker, run on the main thread ---------------------------------------------------------
     void SetEntryState(int id, TDownloadState state);
+    // One more failed attempt with its reason: the entry turns dsError, or dsFailed at maxAttempts.
+    void CountFailure(int id, const QString &reason, int maxAttempts);
     void SetPdfUrl(int id, const QString &pdfUrl);
     void RemoveEntry(int id);
     TPageState &EditPage() { return FPage; }

@@ -120,6 +120,7 @@ void TDownloader::Stop()
 
 bool TDownloader::Download(const TDownloadData &data)
 {
+    FLastError.clear();
     FFile = Root + data.Folder + data.FileName + data.Ext;
     // The folder and name come from the library; still, nothing is ever written outside the library folder.
     const QString root = QDir::cleanPath(Root);
@@ -175,6 +176,8 @@ bool TDownloader::Fetch(const QString &url)
             const QString text = ErrorText(*error);
             if (!text.isEmpty())
                 ReportError(text);
+            else
+                FLastError = error->Message();
         }
         // What came before a failure is no document; only a complete answer refused with 405 is still looked at.
         if (error->Status() != 405 || error->Error() != QNetworkReply::ContentOperationNotPermittedError) {
@@ -184,6 +187,7 @@ bool TDownloader::Fetch(const QString &url)
     }
     if (sink.Size() == 0) {
         file.cancelWriting();
+        FLastError = QStringLiteral("The server sent nothing.");
         return false;
     }
     if (IsHtmlPage(sink.Head(), FHttp.LastContentType())) {
@@ -203,6 +207,7 @@ bool TDownloader::Fetch(const QString &url)
 
 void TDownloader::ReportError(const QString &text)
 {
+    FLastError = text;
     if (!IgnoreErrors)
         FPrompts.ShowMessage(text, TMessageKind::mkError, QStringLiteral("Download error"));
 }

@@ -41,6 +41,8 @@ public:
     void Stop();
 
     static QString ErrorText(const EHttpError &error);
+    // Why the last Download failed, told or not (empty after a success).
+    const QString &LastError() const { return FLastError; }
 
 private:
     bool Fetch(const QString &url);
@@ -55,4 +57,5 @@ private:
     qint64 FDownloadSize = 0;
     QDateTime FStartDate;
     std::atomic<bool> FStopped = false;
+    QString FLastError;
 };

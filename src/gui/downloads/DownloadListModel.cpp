@@ -27,6 +27,8 @@ QString TDownloadListModel::StateText(TDownloadState state)
         return QStringLiteral("Done");
     case TDownloadState::dsError:
         return QStringLiteral("Error");
+    case TDownloadState::dsFailed:
+        return QStringLiteral("Failed");
     }
     return {};
 }
@@ -55,13 +57,16 @@ QVariant TDownloadListModel::data(const QModelIndex &index, int role) const
         case 2:
             return FormatSize(entry.Size, false);
         default:
-            return StateText(entry.State);
+            return entry.State == TDownloadState::dsFailed ? StateText(entry.State) + QStringLiteral(": ") + entry.Failure
+                                                           : StateText(entry.State);
         }
     }
+    if (role == Qt::ToolTipRole && !entry.Failure.isEmpty())
+        return QStringLiteral("%1 attempt(s) failed: %2").arg(entry.Attempts).arg(entry.Failure);
     if (role == Qt::ForegroundRole) {
         if (entry.State == TDownloadState::dsRun)
             return QColor(0, 128, 0);
-        if (entry.State == TDownloadState::dsError)
+        if (entry.State == TDownloadState::dsError || entry.State == TDownloadState::dsFailed)
             return QColor(255, 0, 0);
     }
     return {};

@@ -4,6 +4,7 @@
 #include "library/DataModule.h"
 #include "records/TypeCodes.h"
 #include "shell/Config.h"
+#include "shell/Options.h"
 #include "shell/PaperFiles.h"
 #include "shell/UserPrompts.h"
 
@@ -172,7 +173,7 @@ void TfrmPaper::GetValues(TPaperRecord &paper)
         const QTreeWidgetItem *item = FAuthors->topLevelItem(i);
         paper.AuthorList.append({item->data(0, IdRole).toInt(), item->text(0), item->text(1)});
     }
-    MoveIntoLibrary(FConfig.LibraryFolder(), paper, FSelectedFileName);
+    MoveIntoLibrary(FConfig.LibraryFolder(), paper, FSelectedFileName, FKeepOriginal);
 }
 
 bool TfrmPaper::ValidateData() const
@@ -228,19 +229,36 @@ void TfrmPaper::DeleteAuthor()
     delete item;
 }
 
-QString PickFullTextFile(TConfig &config, TUserPrompts &prompts)
+QString PickFullTextFile(TConfig &config, TUserPrompts &prompts, bool &keepOriginal)
 {
     TPathOptions &paths = config.GetOptions<TPathOptions>();
     const QString file = prompts.OpenFileName(
         QStringLiteral("Open"), paths.LastAddPaperFolder(), QStringLiteral("All formats  (*.pdf *.djvu *.chm)"));
-    if (!file.isEmpty())
-        paths.SetLastAddPaperFolder(QFileInfo(file).absolutePath() + u'/');
+    if (file.isEmpty())
+        return {};
+    paths.SetLastAddPaperFolder(QFileInfo(file).absolutePath() + u'/');
+    TOtherOptions &options = config.GetOptions<TOtherOptions>();
+    if (options.AttachFileAction() == TOtherOptions::afAsk) {
+        const TPromptAnswer answer = prompts.AskYesNoCancel(
+            QStringLiteral("Keep \"%1\" where it is and put a copy of it into the library?\r\n\r\n"
+                           "Yes copies the file, No moves it into the library. The answer is kept: Settings, "
+                           "Behavior changes it.")
+                .arg(QFileInfo(file).fileName()),
+            QStringLiteral("Attach file"));
+        if (answer == TPromptAnswer::paCancel)
+            return {};
+        options.SetAttachFileAction(answer == TPromptAnswer::paYes ? TOtherOptions::afCopy : TOtherOptions::afMove);
+    }
+    keepOriginal = options.AttachFileAction() != TOtherOptions::afMove;
     return file;
 }
 
 void TfrmPaper::PickFile()
 {
-    const QString file = PickFullTextFile(FConfig, FPrompts);
-    if (!file.isEmpty())
-        FSelectedFileName = file;
+    bool keepOriginal = true;
+    const QString file = PickFullTextFile(FConfig, FPrompts, keepOriginal);
+    if (file.isEmpty())
+        return;
+    FSelectedFileName = file;
+    FKeepOriginal = keepOriginal;
 }

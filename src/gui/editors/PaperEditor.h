@@ -15,9 +15,10 @@ class TdmMain;
 class TfrmEditorAuthor;
 class TUserPrompts;
 
-// Asks for a full-text file in the folder last used for one (and remembers the new folder); empty when
-// cancelled.
-QString PickFullTextFile(TConfig &config, TUserPrompts &prompts);
+// Asks for a full-text file in the folder last used for one (and remembers the new folder), then whether the
+// library takes a copy (keepOriginal) or the file itself: asked until the user's first answer, which is kept as
+// [Options] AttachFileAction. Empty when cancelled at either step.
+QString PickFullTextFile(TConfig &config, TUserPrompts &prompts, bool &keepOriginal);
 
 // The paper editor: the bibliographic fields, the authors (each in the author editor) and a full-text file
 // that is moved into the library when the editor is accepted. The subtitle and the type are shown, not edited.
@@ -58,4 +59,5 @@ private:
     QTreeWidget *FAuthors;
     TfrmEditorAuthor *FAuthorEditor;
     QString FSelectedFileName;
+    bool FKeepOriginal = true;
 };

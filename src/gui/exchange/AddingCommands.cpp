@@ -66,11 +66,18 @@ void TfrmMain::AttachFile()
     if (!paper)
         return;
     const int page = FPages->currentIndex();
-    const QString file = PickFullTextFile(FConfig, FPrompts);
+    bool keepOriginal = true;
+    const QString file = PickFullTextFile(FConfig, FPrompts, keepOriginal);
     if (file.isEmpty())
         return;
     FViewers[page]->Clear(); // the paper's older file may be replaced
-    MoveIntoLibrary(FConfig.LibraryFolder(), *paper, file);
+    const TPaperRecord before = *paper;
+    if (!MoveIntoLibrary(FConfig.LibraryFolder(), *paper, file, keepOriginal)) {
+        *paper = before; // its place and extension stay those of its file
+        FPrompts.ShowMessage(QStringLiteral("\"%1\" could not be copied into the library.").arg(file),
+            TMessageKind::mkError);
+        return;
+    }
     StoreFocusedPaper(page, row);
 }
 

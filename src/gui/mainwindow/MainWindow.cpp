@@ -214,6 +214,7 @@ TfrmMain::TfrmMain(TConfig &config, TdmMain &dm, TUserPrompts &prompts, QWidget 
 
     FDownloadManager = std::make_unique<TDownloadManager>(FQueue, FDm, FPrompts, &FConfig.GetOptions<TProxyOptions>(),
         TWebSites::FromIni(FConfig.IniFile()), [this] { return FConfig.LibraryFolder(); });
+    FDownloadManager->MaxAttempts = FConfig.GetOptions<TOtherOptions>().DownloadAttempts();
 }
 
 TfrmMain::~TfrmMain()
@@ -458,6 +459,14 @@ QWidget *TfrmMain::BuildDownloadsPage()
     list->setRootIsDecorated(false);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setModel(&FDownloads);
+    // The title takes the room; journal, size and state as much as they hold (a long reason is cut at 40 em).
+    QHeaderView *header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    header->setMaximumSectionSize(list->fontMetrics().averageCharWidth() * 40);
     layout->addWidget(list, 1);
     FDownloadView = list;
     auto *strip = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include "shell/UserPrompts.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -157,6 +158,8 @@ TfrmSettings::TfrmSettings(TConfig &config, TUserPrompts &prompts, QWidget *pare
     FReadTimeOut = NumberField("edReadTimeOut", {1000, 100000}, this);
     connectionLayout->addRow(QStringLiteral("Connection time-out (ms):"), FTimeOut);
     connectionLayout->addRow(QStringLiteral("Read time-out (ms):"), FReadTimeOut);
+    FTotalTimeOut = NumberField("edTotalTimeOut", {1000, 3600000}, this);
+    connectionLayout->addRow(QStringLiteral("Whole request limit (ms):"), FTotalTimeOut);
     FPages->addWidget(connection);
 
     // Behavior
@@ -169,6 +172,15 @@ TfrmSettings::TfrmSettings(TConfig &config, TUserPrompts &prompts, QWidget *pare
     FWriterConnection = new QLineEdit;
     FWriterConnection->setObjectName(QStringLiteral("edWriterConnection"));
     behaviorLayout->addWidget(FWriterConnection);
+    auto *files = new QFormLayout;
+    FDownloadAttempts = NumberField("edDownloadAttempts", {1, 20}, this);
+    files->addRow(QStringLiteral("Download attempts per paper:"), FDownloadAttempts);
+    FAttachFileAction = new QComboBox;
+    FAttachFileAction->setObjectName(QStringLiteral("cbAttachFileAction"));
+    FAttachFileAction->addItems({QStringLiteral("Ask each time until chosen"),
+        QStringLiteral("Copy it into the library (keep the original)"), QStringLiteral("Move it into the library")});
+    files->addRow(QStringLiteral("An attached file:"), FAttachFileAction);
+    behaviorLayout->addLayout(files);
     behaviorLayout->addStretch(1);
     FPages->addWidget(behavior);
 
@@ -218,10 +230,13 @@ void TfrmSettings::LoadSetting()
     Q_EMIT FUseIE->toggled(FUseIE->isChecked());
     FTimeOut->setText(QString::number(proxy.TimeOut()));
     FReadTimeOut->setText(QString::number(proxy.ReadTimeOut()));
+    FTotalTimeOut->setText(QString::number(proxy.TotalTimeOut()));
     FViewerPath->SetFileName(viewer.Path() + viewer.ExeName());
     FPreParams->setText(viewer.Params());
     FCheckForUpdates->setChecked(FConfig.GetOptions<TOtherOptions>().CheckForUpdates());
     FWriterConnection->setText(FConfig.GetOptions<TOtherOptions>().WriterConnection());
+    FDownloadAttempts->setText(QString::number(FConfig.GetOptions<TOtherOptions>().DownloadAttempts()));
+    FAttachFileAction->setCurrentIndex(FConfig.GetOptions<TOtherOptions>().AttachFileAction());
 }
 
 void TfrmSettings::SaveSettings()
@@ -237,7 +252,7 @@ void TfrmSettings::SaveSettings()
     }
     // The number fields are clamped before they are read, so an emptied one is stored as its range's minimum
     // rather than failing half-way through the save.
-    for (QLineEdit *field : {FProxyPort, FTimeOut, FReadTimeOut})
+    for (QLineEdit *field : {FProxyPort, FTimeOut, FReadTimeOut, FTotalTimeOut, FDownloadAttempts})
         CheckNumValue(field);
     proxy.SetProxy(FProxyServer->text());
     proxy.SetPort(FProxyPort->text().toInt());
@@ -246,12 +261,16 @@ void TfrmSettings::SaveSettings()
     proxy.SetUseIESettings(FUseIE->isChecked());
     proxy.SetTimeOut(FTimeOut->text().toInt());
     proxy.SetReadTimeOut(FReadTimeOut->text().toInt());
+    proxy.SetTotalTimeOut(FTotalTimeOut->text().toInt());
     const QFileInfo program(FViewerPath->FileName());
     viewer.SetExeName(program.fileName());
     viewer.SetPath(FViewerPath->FileName().isEmpty() ? QString() : program.path() + u'/');
     viewer.SetParams(FPreParams->text());
     FConfig.GetOptions<TOtherOptions>().SetCheckForUpdates(FCheckForUpdates->isChecked());
     FConfig.GetOptions<TOtherOptions>().SetWriterConnection(FWriterConnection->text().trimmed());
+    FConfig.GetOptions<TOtherOptions>().SetDownloadAttempts(FDownloadAttempts->text().toInt());
+    FConfig.GetOptions<TOtherOptions>().SetAttachFileAction(
+        TOtherOptions::TAttachFileAction(FAttachFileAction->currentIndex()));
 }
 
 void TfrmSettings::CheckNumValue(QLineEdit *field)

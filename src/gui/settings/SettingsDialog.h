@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -81,6 +82,7 @@ public:
     QCheckBox *UseIESettings() const { return FUseIE; }
     QCheckBox *CheckForUpdates() const { return FCheckForUpdates; }
     QLineEdit *WriterConnection() const { return FWriterConnection; }
+    QComboBox *AttachFileAction() const { return FAttachFileAction; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -103,6 +105,9 @@ private:
     QLineEdit *FProxyPassword;
     QLineEdit *FTimeOut;
     QLineEdit *FReadTimeOut;
+    QLineEdit *FTotalTimeOut;
     QCheckBox *FCheckForUpdates;
     QLineEdit *FWriterConnection;
+    QLineEdit *FDownloadAttempts;
+    QComboBox *FAttachFileAction;
 };
