@@ -169,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(window.FormWidth(), 900);
         QCOMPARE(window.FormHeight(), 780);
         QCOMPARE(window.SplitterVJ(), 20);
-        QCOMPARE(window.SplitterG(), 80);
+        QCOMPARE(window.SplitterG(), 40);
         QCOMPARE(window.SplitterGH(), 50);
         QCOMPARE(window.WideModeS(), false);
         QVERIFY(!QFile::exists(config->IniFileName()));

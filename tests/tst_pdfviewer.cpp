@@ -6,6 +6,11 @@
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPdfWriter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QAction>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +33,41 @@ class TestPdfViewer : public QObject
             painter.drawText(100, 100, QStringLiteral("Page %1 of %2").arg(page + 1).arg(name));
         }
         return file;
+    }
+
+    // Pages of large words: "Page N" on each, "needle" on the pages named.
+    QString WriteWordsPdf(const QString &name, int pages, const QList<int> &needlePages)
+    {
+        const QString file = FDir.filePath(name);
+        QPdfWriter writer(file);
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        QFont font = painter.font();
+        font.setPixelSize(36);
+        painter.setFont(font);
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0)
+                writer.newPage();
+            painter.drawText(60, 100, QStringLiteral("Page %1").arg(page + 1));
+            if (needlePages.contains(page))
+                painter.drawText(200, 500, QStringLiteral("needle"));
+        }
+        return file;
+    }
+
+    // Dark pixels (drawn text) of the viewer's view inside an area of its viewport.
+    static int DarkPixels(const TPdfViewer &viewer, const QRect &area)
+    {
+        const QImage image = viewer.PdfView()->viewport()->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        int dark = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QPoint at(int(x * ratio), int(y * ratio));
+                if (image.rect().contains(at) && qGray(image.pixel(at)) < 90)
+                    ++dark;
+            }
+        return dark;
     }
 
 private Q_SLOTS:
@@ -109,6 +149,101 @@ private Q_SLOTS:
         QCOMPARE(int(viewer.PdfView()->zoomMode()), mode);
         if (factor > 0)
             QCOMPARE(viewer.PdfView()->zoomFactor(), factor);
+    }
+
+    // The toolbar on a shown panel: "n of N" and the jumps, the zoom commands keep the page, find highlights
+    // its hits over the drawn words and walks through them, and a file opens again at the page it was left at.
+    void toolbar()
+    {
+        const QString long_ = WriteWordsPdf(QStringLiteral("long.pdf"), 5, {1, 3});
+        const QString other = WriteWordsPdf(QStringLiteral("other.pdf"), 2, {});
+        TPdfViewer viewer;
+        viewer.resize(520, 420);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QVERIFY(!viewer.PageField()->isEnabled()); // nothing to page through yet
+        viewer.SetPdfFileName(long_);
+        viewer.View();
+        QCOMPARE(viewer.PageTotal()->text(), QStringLiteral("of 5"));
+        QCOMPARE(viewer.PageField()->text(), QStringLiteral("1"));
+        const int margin = viewer.PdfView()->documentMargins().top();
+        const auto pageOnTop = [&](int page) {
+            const QRect rect = viewer.PageRect(page);
+            return viewer.CurrentPage() == page && rect.top() == margin;
+        };
+
+        // The field jumps; previous and next step; a scroll by the user changes the page shown.
+        viewer.PageField()->setFocus();
+        viewer.PageField()->setText(QStringLiteral("3"));
+        QTest::keyClick(viewer.PageField(), Qt::Key_Return);
+        QVERIFY(pageOnTop(2));
+        viewer.GoToPage(viewer.CurrentPage() + 1);
+        QVERIFY(pageOnTop(3));
+        viewer.GoToPage(99);
+        QVERIFY(pageOnTop(4) || viewer.CurrentPage() == 4); // the last page may not reach the top
+        QCoreApplication::processEvents(); // the view's layout after showing the file is done
+        QScrollBar *bar = viewer.PdfView()->verticalScrollBar();
+        bar->setValue(viewer.PageRect(1).top() + bar->value() - margin);
+        QCOMPARE(viewer.CurrentPage(), 1);
+        QCOMPARE(viewer.PageField()->text(), QStringLiteral("2"));
+
+        // Zoom in from fit width: a quarter larger, the same page on top; fit page shows the whole page.
+        const qreal fitted = viewer.EffectiveZoom();
+        QVERIFY(fitted > 0.3);
+        viewer.ZoomIn();
+        QCOMPARE(viewer.PdfView()->zoomMode(), QPdfView::ZoomMode::Custom);
+        QVERIFY2(std::abs(viewer.EffectiveZoom() - fitted * 1.25) < 0.02, qPrintable(QString::number(viewer.EffectiveZoom())));
+        QTRY_VERIFY(pageOnTop(1));
+        viewer.ZoomOut();
+        QVERIFY(std::abs(viewer.EffectiveZoom() - fitted) < 0.02);
+        viewer.FitPage();
+        QTRY_VERIFY(pageOnTop(1));
+        QVERIFY(viewer.PageRect(1).height() <= viewer.PdfView()->viewport()->height());
+        viewer.FitWidth();
+        QTRY_VERIFY(pageOnTop(1));
+
+        // Find: the hits are where the word is drawn, the first one shown; next and previous go round.
+        viewer.GoToPage(4);
+        viewer.Find(QStringLiteral("needle"));
+        QTRY_COMPARE(viewer.HitCount(), 2);
+        QCOMPARE(viewer.FindResult()->text(), QStringLiteral("1 of 2"));
+        QCOMPARE(viewer.CurrentPage(), 1);
+        QRect hit = viewer.HitRects(0).front().toAlignedRect();
+        QVERIFY(viewer.PdfView()->viewport()->rect().contains(hit));
+        QTRY_VERIFY(DarkPixels(viewer, hit) > 20); // the word's letters, once the page is drawn
+        const QImage shown = viewer.PdfView()->viewport()->grab().toImage();
+        const QColor wash = shown.pixelColor(hit.center() * shown.devicePixelRatio() + QPoint(0, 0));
+        QVERIFY(DarkPixels(viewer, hit.translated(0, 3 * hit.height())) == 0); // blank paper below it
+        QVERIFY2(wash.blue() < wash.red() - 30 || qGray(wash.rgb()) < 90, qPrintable(wash.name())); // yellow or ink
+        viewer.FindNext();
+        QCOMPARE(viewer.FindResult()->text(), QStringLiteral("2 of 2"));
+        QCOMPARE(viewer.CurrentPage(), 3);
+        hit = viewer.HitRects(1).front().toAlignedRect();
+        QVERIFY(viewer.PdfView()->viewport()->rect().contains(hit));
+        QTRY_VERIFY(DarkPixels(viewer, hit) > 20);
+        viewer.FindNext();
+        QCOMPARE(viewer.FindResult()->text(), QStringLiteral("1 of 2"));
+        viewer.FindPrevious();
+        QCOMPARE(viewer.FindResult()->text(), QStringLiteral("2 of 2"));
+        viewer.Find(QStringLiteral("haystack"));
+        QTRY_COMPARE(viewer.FindResult()->text(), QStringLiteral("not found"));
+        viewer.Find(QString());
+        QCOMPARE(viewer.FindResult()->text(), QString());
+
+        // Another paper's file and back: the page it was left at.
+        viewer.GoToPage(3);
+        viewer.SetPdfFileName(other);
+        viewer.View();
+        QCOMPARE(viewer.CurrentPage(), 0);
+        QCOMPARE(viewer.PageTotal()->text(), QStringLiteral("of 2"));
+        viewer.SetPdfFileName(long_);
+        viewer.View();
+        QCOMPARE(viewer.CurrentPage(), 3);
+        QCOMPARE(viewer.PageField()->text(), QStringLiteral("4"));
+        QTRY_VERIFY(pageOnTop(3));
+        viewer.Clear();
+        QVERIFY(!viewer.PageField()->isEnabled());
+        QCOMPARE(viewer.PageTotal()->text(), QString());
     }
 
     // The popup shows and changes its text and goes away with its scope, also when the work fails; the busy

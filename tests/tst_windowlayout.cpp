@@ -27,7 +27,9 @@
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -209,6 +211,26 @@ private Q_SLOTS:
         QLineEdit *title = window->SearchField(QStringLiteral("Title"));
         QLineEdit *author = window->SearchField(QStringLiteral("Author"));
         QVERIFY(title->geometry().bottom() < author->geometry().top());
+    }
+
+    // At the first start's split the "View PDF" tab is a page one can read in, with its whole toolbar.
+    void viewPdfTabUsableByDefault()
+    {
+        SetWindowOptions(QRect(0, 0, 1000, 640));
+        const QTemporaryDir fresh;
+        const TConfig defaults(fresh.filePath(QStringLiteral("prog")), fresh.filePath(QStringLiteral("data")));
+        FConfig->GetOptions<TWindowOptions>().SetSplitterJ(defaults.GetOptions<TWindowOptions>().SplitterJ());
+        auto window = Shown();
+        QVERIFY(window);
+        window->Pages()->setCurrentIndex(TfrmMain::pgJournals);
+        QTabWidget *tabs = window->DetailTabs(TfrmMain::pgJournals);
+        tabs->setCurrentWidget(window->PdfSheet(TfrmMain::pgJournals));
+        TPdfViewer *viewer = window->Viewer(TfrmMain::pgJournals);
+        QTRY_VERIFY(viewer->isVisible());
+        QVERIFY2(viewer->height() >= 250, qPrintable(QString::number(viewer->height())));
+        QVERIFY(viewer->ToolBar()->isVisible());
+        QVERIFY2(viewer->ToolBar()->sizeHint().width() <= viewer->width(),
+            qPrintable(QStringLiteral("%1 > %2").arg(viewer->ToolBar()->sizeHint().width()).arg(viewer->width())));
     }
 
     // One click on a paper's check box ticks it; a second one clears it.

@@ -186,8 +186,8 @@ TViewerOptions::TViewerOptions(TIniFile &iniFile, const QString &programFolder)
 TWindowOptions::TWindowOptions(TIniFile &iniFile, const QString &programFolder)
     : TBaseOptions(iniFile, QStringLiteral("Window"),
         {Int("State", 0), Int("FormTop", 100), Int("FormLeft", 100), Int("FormWidth", 900), Int("FormHeight", 780),
-            Int("SplitterVJ", 20), Int("SplitterJ", 80), Int("SplitterS", 80), Int("SplitterVG", 20),
-            Int("SplitterG", 80), Int("SplitterJH", 50), Int("SplitterSH", 50), Int("SplitterGH", 50),
+            Int("SplitterVJ", 20), Int("SplitterJ", 40), Int("SplitterS", 40), Int("SplitterVG", 20),
+            Int("SplitterG", 40), Int("SplitterJH", 50), Int("SplitterSH", 50), Int("SplitterGH", 50),
             Bool("WideModeJ", false), Bool("WideModeS", false), Bool("WideModeG", false)},
         programFolder)
 { }
