@@ -5,8 +5,11 @@
 #include "shell/Config.h"
 #include "styles/StylesManager.h"
 #include "styles/TemplateComposer.h"
+#include "styles/Templater.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,6 +100,29 @@ private Q_SLOTS:
         composer.ParseTestTemplate();
         QCOMPARE(composer.PreviewText(), QStringLiteral("Template error!"));
 
+        // A year typed half-way is told above the preview, never in a box; a whole one formats again.
+        FPrompts.Shown.clear();
+        composer.SetTemplate(QStringLiteral("%pt (%jy)"));
+        QLineEdit *year = composer.Demo(QStringLiteral("Year"));
+        year->setFocus();
+        year->selectAll();
+        QTest::keyClicks(year, QStringLiteral("19x"));
+        QCOMPARE(FPrompts.Shown.size(), 0);
+        QCOMPARE(composer.PreviewProblem(), QStringLiteral("\"19x\" is not a valid year"));
+        QCOMPARE(composer.PreviewText(), QString());
+        QTest::keyClick(year, Qt::Key_Backspace);
+        QTest::keyClicks(year, QStringLiteral("99"));
+        QCOMPARE(composer.PreviewProblem(), QString());
+        QCOMPARE(composer.PreviewText(), QStringLiteral("[1] New impressive results (1999)"));
+
+        // The Help page says what each element stands for, and the rule of blocks.
+        const QString help = composer.findChild<QTextEdit *>(QStringLiteral("HelpText"))->toPlainText();
+        QVERIFY(help.contains(QStringLiteral("%fn - First name, Last name\n")));
+        QVERIFY(help.contains(QStringLiteral("%jy  - year\n")));
+        QVERIFY(help.endsWith(QStringLiteral("Only single element could be inside of the block. If element value is \n"
+                                             "empty, the block will not be shown. ")));
+
+        composer.SetTemplate(QStringLiteral("[%jv]"));
         composer.show();
         FPrompts.Shown.clear();
         composer.SaveMask();
@@ -125,6 +151,33 @@ private Q_SLOTS:
         QCOMPARE(FPrompts.Messages(), QStringList {QStringLiteral("Please select template!")});
         manager.Tree()->setCurrentItem(first->child(0));
         QCOMPARE(manager.LastTemplateTitle(), first->text(0));
+    }
+
+    // The help pages' account of templates is the program's: every element they show is one the composer
+    // accepts, every element is shown, and their example is a valid template.
+    void helpPagesMatchTheProgram()
+    {
+        QFile file(QStringLiteral(VARNEL_FIXTURES "/../../docs/help/index.html"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(file.readAll());
+        const qsizetype from = page.indexOf(QStringLiteral("<h2 id=\"context-304\">"));
+        const qsizetype to = page.indexOf(QStringLiteral("Template Parameters"), from);
+        QVERIFY(from >= 0 && to > from);
+        const QString section = page.mid(from, to - from);
+        QStringList shown;
+        static const QRegularExpression element(QStringLiteral("%([A-Za-z]+)"));
+        for (const QRegularExpressionMatch &match : element.globalMatch(section)) {
+            QVERIFY2(TTemplater::ElementNames().contains(match.captured(1), Qt::CaseInsensitive),
+                qPrintable(match.captured(0)));
+            shown << match.captured(1).toLower();
+        }
+        for (const QString &name : TTemplater::ElementNames())
+            QVERIFY2(shown.contains(name), qPrintable(name));
+        static const QRegularExpression example(QStringLiteral("so <code>([^<]+)</code> prints"));
+        const QString text = example.match(section).captured(1);
+        QVERIFY(!text.isEmpty());
+        TTemplater templater;
+        QCOMPARE(templater.ValidateTemplate(text), TErrorType::ErFine);
     }
 
     // "&Help" opens the styles topic, the composer's "Help" the composer's.

@@ -65,6 +65,23 @@ const struct
 } ButtonGroups[] = {{"Authors", 1, 3}, {"Helpers", 4, 6}, {"Paper", 7, 9}, {"Journal", 10, 15}, {"Publisher", 16, 18},
     {"Font style", 19, 22}};
 
+} // namespace
+
+const QStringList &ComposerHelpLines()
+{
+    static const QStringList lines = {QStringLiteral("%fn - First name, Last name"),
+        QStringLiteral("%ln - Last name, First name"), QStringLiteral("%ld - Last name, First Name; No dots "),
+        QStringLiteral("%pt - paper title"), QStringLiteral("%pb - publisher"),
+        QStringLiteral("%ja - journal abbreviation"), QStringLiteral("%jd - journal abbreviation; No dots"),
+        QStringLiteral("%ji -  issue"), QStringLiteral("%jv - volume"), QStringLiteral("%ps - first page"),
+        QStringLiteral("%pe - last page"), QStringLiteral("%jy  - year"), QStringLiteral("%cy  - city"), QString(),
+        QStringLiteral("Only single element could be inside of the block. If element value is "),
+        QStringLiteral("empty, the block will not be shown. ")};
+    return lines;
+}
+
+namespace {
+
 // The style's formatting codes as the preview's markup.
 QString PreviewHtml(const QString &line)
 {
@@ -164,6 +181,16 @@ TfrmCreateMask::TfrmCreateMask(TUserPrompts &prompts, QWidget *parent)
         connect(edit, &QLineEdit::textEdited, this, &TfrmCreateMask::ParseTestTemplate);
     }
     previewLayout->addWidget(demo);
+    // What keeps the demo paper from being formatted (a year that is not a number yet) is told here, not in a
+    // box at every keystroke.
+    FPreviewProblem = new QLabel;
+    FPreviewProblem->setObjectName(QStringLiteral("PreviewProblem"));
+    FPreviewProblem->setWordWrap(true);
+    QPalette problemPalette = FPreviewProblem->palette();
+    problemPalette.setColor(QPalette::WindowText, QColor(190, 0, 0));
+    FPreviewProblem->setPalette(problemPalette);
+    FPreviewProblem->hide();
+    previewLayout->addWidget(FPreviewProblem);
     FPreview = new QTextEdit;
     FPreview->setReadOnly(true);
     FPreview->setObjectName(QStringLiteral("Preview"));
@@ -189,13 +216,11 @@ TfrmCreateMask::TfrmCreateMask(TUserPrompts &prompts, QWidget *parent)
     parameterLayout->addRow(limit);
     FPages->addTab(parameters, QStringLiteral("Template Parameters"));
 
-    // Help
+    // Help: each element with what it stands for, and the rule of blocks.
     auto *help = new QTextEdit;
+    help->setObjectName(QStringLiteral("HelpText"));
     help->setReadOnly(true);
-    QString elements;
-    for (const QString &name : TTemplater::ElementNames())
-        elements += u'%' + name + u'\n';
-    help->setPlainText(QStringLiteral("Elements of a template:\n\n") + elements);
+    help->setPlainText(ComposerHelpLines().join(u'\n'));
     FPages->addTab(help, QStringLiteral("Help"));
     connect(FPages, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1)
@@ -304,6 +329,7 @@ void TfrmCreateMask::ParseTestTemplate()
     style.NumFormat = NumFormat();
     style.EtAlLimit = EtAlLimit();
     TTemplater templater;
+    FPreviewProblem->hide();
     if (templater.SetTemplate(&style) != TErrorType::ErFine) {
         FPreview->setPlainText(QStringLiteral("Template error!"));
         return;
@@ -328,8 +354,15 @@ void TfrmCreateMask::ParseTestTemplate()
             throw EVarnelError(QStringLiteral("\"%1\" is not a valid year").arg(demo("Year")));
         FPreview->setHtml(PreviewHtml(templater.ParseString(paper, 1)));
     } catch (const EVarnelError &error) {
-        FPrompts.ShowMessage(error.Message(), TMessageKind::mkError);
+        FPreview->clear();
+        FPreviewProblem->setText(error.Message());
+        FPreviewProblem->show();
     }
+}
+
+QString TfrmCreateMask::PreviewProblem() const
+{
+    return FPreviewProblem->isHidden() ? QString() : FPreviewProblem->text();
 }
 
 QString TfrmCreateMask::PreviewText() const

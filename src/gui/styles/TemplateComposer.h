@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,6 +24,9 @@ TInsertion InsertElement(const QString &text, int start, int selectionLength, in
 
 // The template composer: one template text of a style with its publication type and the style's parameters,
 // insert buttons for the elements and formatting codes, a preview on demo data and validation on saving.
+// The composer's Help page, a line each: the elements and what they stand for, then the rule of blocks.
+const QStringList &ComposerHelpLines();
+
 class TfrmCreateMask final : public QDialog
 {
     Q_OBJECT
@@ -43,6 +47,8 @@ public:
     // The preview of the template on the demo data (also run when the "Preview" page is chosen).
     void ParseTestTemplate();
     QString PreviewText() const;
+    // Why the demo paper could not be formatted, shown above the preview; empty when it was.
+    QString PreviewProblem() const;
     // "&Save": closes only with a valid template text.
     void SaveMask();
     void Insert(int tag);
@@ -64,4 +70,5 @@ private:
     QSpinBox *FEtAlLimit;
     QComboBox *FTypes;
     QTextEdit *FPreview;
+    QLabel *FPreviewProblem;
 };

@@ -167,16 +167,10 @@ QToolBar *TPdfViewer::BuildToolBar()
             FindNext();
     });
     bar->addWidget(FFindField);
-    auto *find = new QAction(this);
-    find->setShortcut(QKeySequence::Find);
-    find->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(find, &QAction::triggered, this, [this] {
-        FFindField->setFocus();
-        FFindField->selectAll();
-    });
-    addAction(find);
-    add("go-up", QStringLiteral("Previous hit"), QKeySequence::FindPrevious, [this] { FindPrevious(); });
-    add("go-down", QStringLiteral("Next hit"), QKeySequence::FindNext, [this] { FindNext(); });
+    // Ctrl+F and F3 are the window's (import from a file, find in the list): the hits go by Enter and
+    // Shift+Enter in the field, or by these buttons.
+    add("go-up", QStringLiteral("Previous hit (Shift+Enter)"), QKeySequence(), [this] { FindPrevious(); });
+    add("go-down", QStringLiteral("Next hit (Enter)"), QKeySequence(), [this] { FindNext(); });
     FFindResult = new QLabel;
     FFindResult->setContentsMargins(4, 0, 4, 0);
     bar->addWidget(FFindResult);
