@@ -92,27 +92,23 @@ void TfrmMain::DownloadFromUrl()
         QStringLiteral("Downloading PDF"), QStringLiteral("URL"), ProposedAddress(QApplication::clipboard()->text()));
     if (url.trimmed().isEmpty())
         return;
-    FQueue.Add(*LastPaper, url.trimmed());
-    FDownloadManager->Start();
+    FDownloadsPage->Queue().Add(*LastPaper, url.trimmed());
+    FDownloadsPage->Start();
 }
 
 void TfrmMain::DownloadChecked()
 {
     const TPaperRefs papers = CheckedPapers();
     for (TPaperRecord *paper : papers)
-        FQueue.Add(*paper, QString());
+        FDownloadsPage->Queue().Add(*paper, QString());
     if (!papers.empty())
-        FDownloadManager->Start();
+        FDownloadsPage->Start();
 }
 
 void TfrmMain::DeleteSelectedDownloads()
 {
-    QSet<int> ids;
-    for (const QModelIndex &row : FDownloadView->selectionModel()->selectedRows())
-        ids.insert(FQueue.Entry(row.row()).ID);
-    FQueue.Delete(ids); // the entry downloading stays
+    FDownloadsPage->DeleteSelected();
 }
-
 bool TfrmMain::ImportInBackground(
     const QStringList &files, const QStringList &lines, TRISImporter::TOutcome &outcome, int &jid, int &pid)
 {
@@ -167,7 +163,7 @@ void TfrmMain::PaperRead()
     const TCursorSaver busy;
     if (!paper->Local) {
         if (FPrompts.Ask(QStringLiteral("Paper is not downloaded. Add to download list?")))
-            FQueue.Add(*paper, QString()); // the run is not started
+            FDownloadsPage->Queue().Add(*paper, QString()); // the run is not started
         return;
     }
     const QString file = PaperPath(FConfig.LibraryFolder(), *paper);

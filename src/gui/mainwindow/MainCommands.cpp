@@ -11,6 +11,7 @@
 #include "shell/VarnelError.h"
 #include "styles/ReferenceText.h"
 #include "updates/NewVersionInfo.h"
+#include "updates/UpdateController.h"
 #include "web/DownloadManagerThread.h"
 #include "web/VersionChecker.h"
 
@@ -77,10 +78,10 @@ void TfrmMain::BindCommands()
             SetWideMode(index, !FWideMode[index]);
     });
     c.Bind("actFastSearch", [this] { ShowQuickSearch(); });
-    c.Bind("DwnlStart", [this] { FDownloadManager->Start(); });
-    c.Bind("DwnlPause", [this] { FDownloadManager->Stop(); });
+    c.Bind("DwnlStart", [this] { FDownloadsPage->Start(); });
+    c.Bind("DwnlPause", [this] { FDownloadsPage->Manager().Stop(); });
     c.Bind("DwnlDelete", [this] { DeleteSelectedDownloads(); });
-    c.Bind("DwnlClear", [this] { FQueue.Clear(); });
+    c.Bind("DwnlClear", [this] { FDownloadsPage->Queue().Clear(); });
     c.Bind("actDBStatistics", [this] { ShowStatistics(); });
     c.Bind("ImportFromClipboard", [this] { ImportFromClipboard(); });
     c.Bind("PaperAddSciDir", [this] { ImportFromWeb(); });
@@ -410,18 +411,20 @@ void TfrmMain::PrintReferences(QPrinter &printer)
 
 void TfrmMain::CheckForUpdate(bool hidden)
 {
-    std::erase_if(FVersionCheckers, [](const auto &checker) { return checker->isFinished(); });
-    auto checker = std::make_unique<TVersionCheckerThread>(&FConfig.GetOptions<TProxyOptions>());
-    checker->URl = FConfig.GetOptions<TOtherOptions>().UpdateInfoURL();
-    checker->OldVersion = QStringLiteral(VARNEL_VERSION);
-    checker->Hidden = hidden;
-    checker->OnStatus = [this](const QString &text) { FStatus->setText(text); };
-    checker->OnNewVersion = [this](const TVersionInfo &info) {
-        TfrmNewVersionInfo dialog(
-            info, [this](const QString &url) { FPrompts.OpenUrl(url); }, this);
-        RunNewVersionDialog(dialog);
-    };
-    checker->OnMessage = [this](const QString &text) { FPrompts.ShowMessage(text); };
-    checker->start();
-    FVersionCheckers.push_back(std::move(checker));
+    FUpdates->Check(hidden);
+}
+
+QTimer *TfrmMain::UpdateTimer() const
+{
+    return FUpdates->Timer();
+}
+
+QWidget *TfrmMain::UpdateNotice() const
+{
+    return FUpdates->Notice();
+}
+
+const std::vector<std::unique_ptr<TVersionCheckerThread>> &TfrmMain::VersionCheckers() const
+{
+    return FUpdates->Checkers();
 }

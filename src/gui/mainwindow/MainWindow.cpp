@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "VarnelVersion.h"
+#include "downloads/DownloadsPage.h"
 #include "editors/JournalEditor.h"
 #include "editors/PaperEditor.h"
 #include "exchange/ImportFile.h"
@@ -8,6 +9,7 @@
 #include "library/DataModule.h"
 #include "library/PaperInfoPanel.h"
 #include "library/PaperListDelegate.h"
+#include "library/SearchForm.h"
 #include "mainwindow/Commands.h"
 #include "mainwindow/InfoPopup.h"
 #include "mainwindow/Ribbon.h"
@@ -18,6 +20,7 @@
 #include "shell/UserPrompts.h"
 #include "styles/StylesManager.h"
 #include "updates/NewVersionInfo.h"
+#include "updates/UpdateController.h"
 #include "viewer/PdfViewer.h"
 #include "views/ColumnLayouts.h"
 #include "web/AddPaperFromWeb.h"
@@ -60,22 +63,6 @@
 #include <numeric>
 
 namespace {
-
-const char *const SectionOfPage[] = {"COLUMNS_JOURNALS", "COLUMNS_SEARCH", "COLUMNS_GROUPS"};
-
-// Sizes of a two-pane splitter from the first pane's percentage, and back.
-void SetPercent(QSplitter *splitter, int percent)
-{
-    percent = std::clamp(percent, 1, 99);
-    splitter->setSizes({percent * 100, (100 - percent) * 100});
-}
-
-int Percent(const QSplitter *splitter)
-{
-    const QList<int> sizes = splitter->sizes();
-    const int total = sizes.value(0) + sizes.value(1);
-    return total > 0 ? sizes.value(0) * 100 / total : 50;
-}
 
 // The small find window of F3: every change of its text and every Right press go to the main window.
 class TfrmBookSearch final : public QDialog
@@ -145,7 +132,7 @@ TfrmMain::TfrmMain(TConfig &config, TdmMain &dm, TUserPrompts &prompts, QWidget 
     setWindowTitle(QStringLiteral("Varnel"));
     for (auto &model : FPaperModels)
         model = std::make_unique<TPaperListModel>(this);
-    FQueue.LocalStatusReceiver = this;
+    FDownloadsPage = std::make_unique<TDownloadsPage>(FConfig, FDm, FPrompts, this);
     RunJournalEditor = [](TfrmJournal &editor) { return editor.exec() == QDialog::Accepted; };
     RunPaperEditor = [](TfrmPaper &editor) { return editor.exec() == QDialog::Accepted; };
     RunStylesManager = [](TfrmTemplate &manager) { return manager.exec() == QDialog::Accepted; };
@@ -160,10 +147,8 @@ TfrmMain::TfrmMain(TConfig &config, TdmMain &dm, TUserPrompts &prompts, QWidget 
     FReplacedWatch->setInterval(3000);
     connect(FReplacedWatch, &QTimer::timeout, this, [this] { CheckLibraryReplaced(); });
     FReplacedWatch->start();
-    FUpdateTimer = new QTimer(this); // tmrCheckUpdate: one automatic check, 10 s after the start
-    FUpdateTimer->setInterval(10000);
-    FUpdateTimer->setSingleShot(true);
-    connect(FUpdateTimer, &QTimer::timeout, this, [this] { CheckForUpdate(true); });
+    FUpdates = std::make_unique<TUpdateController>(FConfig, FPrompts, this);
+    FUpdates->RunNewVersionDialog = [this](TfrmNewVersionInfo &dialog) { RunNewVersionDialog(dialog); };
 
     FHeaderMenu = new QMenu(this);
     for (const auto &[caption, tag] : {std::pair {"ID", 91}, std::pair {"Author", 92}, std::pair {"Title", 93},
@@ -184,13 +169,13 @@ TfrmMain::TfrmMain(TConfig &config, TdmMain &dm, TUserPrompts &prompts, QWidget 
     FCitationGroup = FRibbon->Group(QStringLiteral("Content"), QStringLiteral("Citation"));
     FJournalGroup = FRibbon->Group(QStringLiteral("Content"), QStringLiteral("Journal"));
     layout->addWidget(FRibbon);
-    layout->addWidget(BuildUpdateNotice());
+    layout->addWidget(FUpdates->Notice());
     FPages = new QTabWidget;
     FPages->setTabPosition(QTabWidget::West);
     FPages->addTab(BuildJournalsPage(), QStringLiteral("All citations"));
     FPages->addTab(BuildSearchPage(), QStringLiteral("Search"));
     FPages->addTab(BuildGroupsPage(), QStringLiteral("Groups"));
-    FPages->addTab(BuildDownloadsPage(), QStringLiteral("Downloads"));
+    FPages->addTab(FDownloadsPage->Build(*FCommands), QStringLiteral("Downloads"));
     FPages->setTabVisible(pgDownloads, false); // reached through the "Downloads" ribbon tab only
     layout->addWidget(FPages, 1);
     setCentralWidget(central);
@@ -198,11 +183,12 @@ TfrmMain::TfrmMain(TConfig &config, TdmMain &dm, TUserPrompts &prompts, QWidget 
     connect(FRibbon, &QTabWidget::currentChanged, this, &TfrmMain::RibbonTabChanged);
     BindCommands();
     BuildContextMenus();
-    FQueue.NotifyPage(); // the download commands as an idle page offers them
+    FDownloadsPage->Queue().NotifyPage(); // the download commands as an idle page offers them
 
     statusBar()->addWidget(new QLabel(QStringLiteral(VARNEL_VERSION)));
     FStatus = new QLabel;
     statusBar()->addWidget(FStatus, 1);
+    FUpdates->ShowStatus = [this](const QString &text) { FStatus->setText(text); };
     FProgress = new QProgressBar;
     FProgress->setMaximumWidth(160);
     FProgress->setValue(0);
@@ -212,20 +198,12 @@ TfrmMain::TfrmMain(TConfig &config, TdmMain &dm, TUserPrompts &prompts, QWidget 
     resize(1024, 700);
     setWindowIcon(TCommands::CommandIcon(QStringLiteral("varnel")));
 
-    FDownloadManager = std::make_unique<TDownloadManager>(FQueue, FDm, FPrompts, &FConfig.GetOptions<TProxyOptions>(),
-        TWebSites::FromIni(FConfig.IniFile()), [this] { return FConfig.LibraryFolder(); });
-    FDownloadManager->MaxAttempts = FConfig.GetOptions<TOtherOptions>().DownloadAttempts();
 }
 
 TfrmMain::~TfrmMain()
 {
-    FDownloadManager.reset(); // ends a run that is still going
-    // A check still running ends without showing anything more.
-    for (const auto &checker : FVersionCheckers) {
-        checker->OnNewVersion = nullptr;
-        checker->OnMessage = nullptr;
-    }
-    FVersionCheckers.clear();
+    FDownloadsPage.reset(); // ends a run that is still going
+    FUpdates.reset(); // a check still running ends without showing anything more
     SaveLayout();
 }
 
@@ -291,39 +269,6 @@ QSplitter *TfrmMain::BuildListAndDetails(int page, QWidget *searchForm)
     return FSplittersH[page];
 }
 
-QWidget *TfrmMain::BuildUpdateNotice()
-{
-    auto *notice = new QFrame;
-    FUpdateNotice = notice;
-    notice->setObjectName(QStringLiteral("UpdateNotice"));
-    notice->setFrameShape(QFrame::StyledPanel);
-    FUpdateNotice->setAutoFillBackground(true);
-    FUpdateNotice->setBackgroundRole(QPalette::ToolTipBase);
-    auto *row = new QHBoxLayout(FUpdateNotice);
-    row->setContentsMargins(8, 4, 8, 4);
-    auto *text = new QLabel(QStringLiteral("Should Varnel look for a newer version on its web site now and then? "
-                                           "It sends nothing but the request."));
-    text->setWordWrap(true);
-    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(text, 1);
-    const auto answer = [this](bool check) {
-        FConfig.GetOptions<TOtherOptions>().SetCheckForUpdates(check);
-        FUpdateNotice->hide();
-        if (check)
-            FUpdateTimer->start();
-    };
-    auto *yes = new QPushButton(QStringLiteral("Check for updates"));
-    yes->setObjectName(QStringLiteral("CheckForUpdatesYes"));
-    connect(yes, &QPushButton::clicked, this, [answer] { answer(true); });
-    auto *no = new QPushButton(QStringLiteral("Don't check"));
-    no->setObjectName(QStringLiteral("CheckForUpdatesNo"));
-    connect(no, &QPushButton::clicked, this, [answer] { answer(false); });
-    row->addWidget(yes);
-    row->addWidget(no);
-    FUpdateNotice->hide();
-    return FUpdateNotice;
-}
-
 QWidget *TfrmMain::BuildJournalsPage()
 {
     auto *left = new QWidget;
@@ -371,66 +316,8 @@ QWidget *TfrmMain::BuildJournalsPage()
 
 QWidget *TfrmMain::BuildSearchPage()
 {
-    auto *form = new QWidget;
-    auto *grid = new QGridLayout(form);
-    const auto field = [this](const char *name) {
-        auto *edit = new QLineEdit;
-        edit->setObjectName(QString::fromLatin1(name));
-        connect(edit, &QLineEdit::returnPressed, this, &TfrmMain::DatabaseSearch);
-        FSearchFields << edit;
-        return edit;
-    };
-    // Short fields share a row: ID, Year and Added; Volume and Issue.
-    const auto row = [&grid](int at, const char *caption, QWidget *wide) {
-        grid->addWidget(new QLabel(QString::fromLatin1(caption)), at, 0);
-        grid->addWidget(wide, at, 1, 1, 5);
-    };
-    row(0, "Title", field("Title"));
-    grid->addWidget(new QLabel(QStringLiteral("ID")), 1, 0);
-    grid->addWidget(field("ID"), 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Year")), 1, 2);
-    grid->addWidget(field("Year"), 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Added")), 1, 4);
-    FAdded = new QComboBox;
-    FAdded->setEditable(true);
-    FAdded->addItems({QStringLiteral("Today"), QStringLiteral("Past 3 days"), QStringLiteral("Past week"),
-        QStringLiteral("Past 2 weeks"), QStringLiteral("Past month"), QStringLiteral("Past 3 months")});
-    FAdded->setCurrentIndex(-1);
-    grid->addWidget(FAdded, 1, 5);
-    row(2, "Author", field("Author"));
-    row(3, "Journal", field("Journal"));
-    grid->addWidget(new QLabel(QStringLiteral("Volume")), 4, 0);
-    grid->addWidget(field("Volume"), 4, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Issue")), 4, 2);
-    grid->addWidget(field("Issue"), 4, 3);
-    row(5, "Keywords", field("Keywords"));
-    row(6, "Abstract", field("Abstract"));
-    row(7, "Pages", field("Pages"));
-    auto *buttons = new QHBoxLayout;
-    auto *search = new QPushButton(QStringLiteral("Search"));
-    search->setIcon(TCommands::CommandIcon(QStringLiteral("edit-find")));
-    auto *clear = new QPushButton(QStringLiteral("Clear"));
-    connect(search, &QPushButton::clicked, (*FCommands)["DatabaseSearch"], &QAction::trigger);
-    connect(clear, &QPushButton::clicked, this, [this] {
-        for (QLineEdit *edit : FSearchFields)
-            edit->clear();
-    });
-    buttons->addWidget(search);
-    buttons->addWidget(clear);
-    buttons->addStretch(1);
-    grid->addLayout(buttons, 8, 0, 1, 6);
-    grid->setRowStretch(9, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    grid->setColumnStretch(5, 1);
-
-    // A small details pane scrolls the form rather than pressing its rows onto each other.
-    auto *scroller = new QScrollArea;
-    scroller->setObjectName(QStringLiteral("SearchForm"));
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setWidget(form);
-    return BuildListAndDetails(pgSearch, scroller);
+    FSearchForm = new TSearchForm((*FCommands)["DatabaseSearch"]);
+    return BuildListAndDetails(pgSearch, FSearchForm);
 }
 
 QWidget *TfrmMain::BuildGroupsPage()
@@ -451,53 +338,6 @@ QWidget *TfrmMain::BuildGroupsPage()
     return FSplitters[3];
 }
 
-QWidget *TfrmMain::BuildDownloadsPage()
-{
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    auto *list = new QTreeView;
-    list->setRootIsDecorated(false);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setModel(&FDownloads);
-    // The title takes the room; journal, size and state as much as they hold (a long reason is cut at 40 em).
-    QHeaderView *header = list->header();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
-    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
-    header->setMaximumSectionSize(list->fontMetrics().averageCharWidth() * 40);
-    layout->addWidget(list, 1);
-    FDownloadView = list;
-    auto *strip = new QHBoxLayout;
-    auto *state = new QLabel(QStringLiteral("Waiting"));
-    auto *author = new QLabel(QStringLiteral("Author"));
-    auto *title = new QLabel(QStringLiteral("Title"));
-    auto *count = new QLabel(QStringLiteral("(0)"));
-    auto *progress = new QProgressBar;
-    strip->addWidget(state);
-    strip->addWidget(author);
-    strip->addWidget(title, 1);
-    strip->addWidget(progress);
-    strip->addWidget(count);
-    layout->addLayout(strip);
-    connect(&FQueue, &TDownloadQueue::PageChanged, this, [this, state, author, title, count, progress] {
-        const TDownloadQueue::TPageState &page = FQueue.Page();
-        state->setText(page.State);
-        author->setText(page.Author);
-        title->setText(page.Title);
-        count->setText(page.Count);
-        progress->setValue(page.Progress);
-        progress->setVisible(page.ProgressVisible);
-        // A run going keeps the list as it is: only Stop is offered.
-        for (const char *name : {"DwnlStart", "DwnlDelete", "DwnlClear", "DwnlFirst", "DwnlUp", "DwnlDown", "DwnlLast"})
-            FCommands->SetEnabled(name, page.Idle);
-        FCommands->SetEnabled("DwnlPause", !page.Idle);
-    });
-    progress->setVisible(false);
-    return page;
-}
-
 void TfrmMain::Start(bool connected, const TStartupRequest &request)
 {
     OnLoading = true;
@@ -510,12 +350,7 @@ void TfrmMain::Start(bool connected, const TStartupRequest &request)
     LoadColumnLayouts();
     SyncHeaderMenu();
     (*FCommands)["actWordFastMode"]->setChecked(FConfig.GetOptions<TOtherOptions>().FastWordInsertion());
-    // Nothing is asked of the internet before the user said so: the first start asks in the window itself.
-    const TOtherOptions &other = FConfig.GetOptions<TOtherOptions>();
-    if (!other.UpdateCheckChosen())
-        FUpdateNotice->show();
-    else if (other.CheckForUpdates())
-        FUpdateTimer->start();
+    FUpdates->Start();
     if (!connected) {
         FStatus->setText(QStringLiteral("DB is not connected. Check settings"));
         FPages->setCurrentIndex(activePage);
@@ -571,47 +406,7 @@ TPaperListModel *TfrmMain::ActivePaperModel() const
 
 QLineEdit *TfrmMain::SearchField(const QString &name) const
 {
-    for (QLineEdit *edit : FSearchFields)
-        if (edit->objectName() == name)
-            return edit;
-    return nullptr;
-}
-
-void TfrmMain::BuildJournalTree()
-{
-    TJournals journals;
-    FDm.GetJournals(journals);
-    FLastJournal = nullptr;
-    ShowJournalPanel(nullptr); // no journal of the old tree stays on show
-    FJournals.Build(journals);
-}
-
-void TfrmMain::ShowJournalPanel(const TJournalRecord *journal)
-{
-    const TJournalRecord none;
-    const TJournalRecord &shown = journal ? *journal : none;
-    FJournalTitle->setText(shown.Title);
-    FJournalAbbrv->setText(shown.Abbrv);
-    FJournalImpact->setText(shown.Impact);
-    FJournalUrl->setProperty("address", shown.URL);
-    FJournalUrl->setText(
-        shown.URL.isEmpty() ? QString() : QStringLiteral("<a href=\"%1\">%1</a>").arg(shown.URL.toHtmlEscaped()));
-}
-
-void TfrmMain::BuildGroupTree()
-{
-    TGroups groups;
-    FDm.GetGroups(groups);
-    FGroups.Build(groups);
-    FGroupsView->expandAll();
-    // "Move to Folder": "Root", then every folder.
-    FMoveToFolder->clear();
-    for (const auto &[caption, code] : FGroups.MoveTargets()) {
-        FMoveToFolder->addAction(MenuCaption(caption), this, [this, code = code] { MoveGroupToFolder(code); });
-        if (code == TGroupTreeModel::RootCode)
-            FMoveToFolder->addSeparator();
-    }
-    BuildAddToGroupMenus(groups);
+    return FSearchForm->Field(name);
 }
 
 void TfrmMain::LoadPaperList(int page, bool selectFirst, bool withOrder)
@@ -624,37 +419,6 @@ void TfrmMain::LoadPaperList(int page, bool selectFirst, bool withOrder)
     FPaperViews[page]->header()->setSortIndicatorShown(false);
     if (selectFirst && FPaperModels[page]->rowCount() > 0)
         FPaperViews[page]->setCurrentIndex(FPaperModels[page]->index(0, 0));
-}
-
-void TfrmMain::JournalSelected(const QModelIndex &index)
-{
-    const TJournalRecord *journal = FJournals.Record(index);
-    if (!journal)
-        return;
-    LastPaper = nullptr;
-    FInfoPanels[pgJournals]->Clear();
-    FViewers[pgJournals]->Clear();
-    FRibbon->SetGroupEnabled(FJournalGroup, journal->AllowChild);
-    FRibbon->SetGroupEnabled(FCitationGroup, !journal->AllowChild || journal->Level == 1);
-    FrgPaperState = FCitationGroup->isEnabled();
-    FDm.PreparePaperJID(journal->ID);
-    LoadPaperList(pgJournals, !OnLoading, false);
-    ShowJournalPanel(journal);
-    FLastJournal = journal;
-    FConfig.GetOptions<TLastOptions>().SetLastJournal(journal->ID);
-}
-
-void TfrmMain::GroupSelected(const QModelIndex &index)
-{
-    const TGroupRecord *group = FGroups.Record(index);
-    if (!group)
-        return;
-    FInfoPanels[pgGroups]->Clear();
-    FViewers[pgGroups]->Clear();
-    FDm.PreparePaperByGroup(group->ID);
-    LoadPaperList(pgGroups, OnLoading, true);
-    FActiveGroupIndex = group->ID;
-    FConfig.GetOptions<TLastOptions>().SetLastGroup(group->ID);
 }
 
 void TfrmMain::PaperSelected(int page)
@@ -680,55 +444,6 @@ void TfrmMain::PaperSelected(int page)
     const bool showPdf = !FPdfSheets[page] || FDetailTabs[page]->currentWidget() == FPdfSheets[page];
     if (showPdf && paper->Local)
         viewer->View();
-}
-
-void TfrmMain::DetailTabChanged(int page)
-{
-    if (!FPdfSheets[page] || FDetailTabs[page]->currentWidget() != FPdfSheets[page])
-        return;
-    if (!FPaperViews[page]->currentIndex().isValid() || (page == pgJournals && !(LastPaper && LastPaper->Local)))
-        return;
-    FViewers[page]->View();
-}
-
-void TfrmMain::SetWideMode(int page, bool wide)
-{
-    FWideMode[page] = wide;
-    TPdfViewer *viewer = FViewers[page];
-    if (wide) {
-        FViewerPanels[page]->layout()->addWidget(viewer);
-        FViewerPanels[page]->show();
-        if (FPdfSheets[page]) {
-            delete std::exchange(FPdfSheets[page], nullptr);
-            FDetailTabs[page]->setCurrentIndex(0);
-        }
-    } else {
-        if (!FPdfSheets[page]) {
-            FPdfSheets[page] = new QWidget;
-            (new QVBoxLayout(FPdfSheets[page]))->setContentsMargins(0, 0, 0, 0);
-            FDetailTabs[page]->addTab(FPdfSheets[page], QStringLiteral("View PDF"));
-        }
-        FPdfSheets[page]->layout()->addWidget(viewer);
-        FViewerPanels[page]->hide();
-    }
-    viewer->show();
-    PaperSelected(page);
-}
-
-void TfrmMain::ApplyViewerOptions()
-{
-    const TViewerOptions &options = FConfig.GetOptions<TViewerOptions>();
-    const QString path = options.Path().isEmpty() ? FConfig.ProgramFolder() : options.Path();
-    const QString exe = options.ExeName().contains(QLatin1Char('/')) ? options.ExeName()
-                                                                     : FConfig.ProgramFolder() + options.ExeName();
-    for (TPdfViewer *viewer : FViewers)
-        viewer->Setup(exe, path, options.Params());
-}
-
-void TfrmMain::ReleaseViewers()
-{
-    for (TPdfViewer *viewer : FViewers)
-        viewer->Clear();
 }
 
 void TfrmMain::ManageStyles()
@@ -796,40 +511,6 @@ TPaperRefs TfrmMain::CheckedPapers()
 {
     TPaperListModel *model = ActivePaperModel();
     return model ? model->CheckedPapers(FirstSelectedRow()) : TPaperRefs {};
-}
-
-void TfrmMain::SelectJournalAndPaper(int paperId, int journalId)
-{
-    FJournalsView->selectionModel()->clearSelection();
-    // A category counts too: Patents and Dissertations are the containers 1 and 2.
-    const QModelIndex found
-        = FJournals.FindInTreeOrder([journalId](const TJournalRecord &journal) { return journal.ID == journalId; });
-    ShowJournal(found);
-    SelectPaperInList(pgJournals, paperId);
-}
-
-void TfrmMain::SelectGroupAndPaper(int paperId, int groupId)
-{
-    const QModelIndex group = FGroups.IndexOfGroup(groupId);
-    if (group.isValid()) {
-        if (FGroupsView->currentIndex() == group)
-            GroupSelected(group); // the selection runs also for the group already chosen
-        else
-            FGroupsView->setCurrentIndex(group);
-    }
-    SelectPaperInList(pgGroups, paperId);
-}
-
-void TfrmMain::ShowJournal(const QModelIndex &node)
-{
-    if (!node.isValid())
-        return;
-    if (FJournalsView->currentIndex() == node)
-        JournalSelected(node); // the selection runs also for the journal already chosen
-    else
-        FJournalsView->setCurrentIndex(node); // runs the journal selection
-    if (node.parent().isValid())
-        FJournalsView->expand(node.parent());
 }
 
 // The paper of that ID in a page's list, or else its first paper; its details are shown even while loading.
@@ -903,8 +584,8 @@ void TfrmMain::AddPaperFromWeb(const QString &url, bool startDownload)
         const TWebImport found = ::AddPaperFromWeb(FDm, FPrompts, retriever, url, jid, pid);
         ReloadLibraryViews();
         SelectJournalAndPaper(pid, jid);
-        if (LastPaper && FQueue.Add(*LastPaper, found.PdfURL) && startDownload)
-            FDownloadManager->Start(retriever.Cookies());
+        if (LastPaper && FDownloadsPage->Queue().Add(*LastPaper, found.PdfURL) && startDownload)
+            FDownloadsPage->Start(retriever.Cookies());
     } catch (const EVarnelError &error) {
         FPrompts.ShowMessage(error.Message(), TMessageKind::mkError);
     }
@@ -991,26 +672,13 @@ void TfrmMain::DatabaseSearch()
 {
     FInfoPanels[pgSearch]->Clear();
     FViewers[pgSearch]->Clear();
-    const auto text = [this](const char *name) { return SearchField(QString::fromLatin1(name))->text(); };
     try {
-        FDm.Search(text("ID"), text("Author"), text("Journal"), text("Title"), text("Year"), text("Volume"),
-            text("Issue"), text("Pages"), text("Keywords"), text("Abstract"), FAdded->currentText(),
-            FAdded->currentIndex());
+        FSearchForm->Search(FDm);
     } catch (const EVarnelError &error) {
         FPrompts.ShowMessage(error.Message(), TMessageKind::mkError);
         return;
     }
     LoadPaperList(pgSearch, true, false);
-}
-
-void TfrmMain::FindJournal(const QString &text)
-{
-    if (text.isEmpty())
-        return;
-    const QString upper = AsciiUpper(text);
-    const QModelIndex node = FJournals.FindInTreeOrder(
-        [&upper](const TJournalRecord &journal) { return AsciiUpper(journal.Title).contains(upper); });
-    ShowJournal(node);
 }
 
 void TfrmMain::LocatePaper(const QString &text, bool next)
@@ -1067,164 +735,6 @@ void TfrmMain::RibbonTabChanged(int tab)
     for (int page = 0; page < 3; ++page)
         FPages->setTabVisible(page, !downloads);
     FPages->setCurrentIndex(downloads ? int(pgDownloads) : FLastActivePage >= 0 ? FLastActivePage : int(pgJournals));
-}
-
-void TfrmMain::SyncHeaderMenu()
-{
-    const int page = FPages->currentIndex();
-    if (page == pgDownloads)
-        return;
-    const TPaperListModel *model = ActivePaperModel();
-    for (QAction *entry : FHeaderMenu->actions()) {
-        const int tag = entry->data().toInt();
-        entry->setChecked(model && model->ColumnOfTag(tag) >= 0);
-        if (tag == 94 || tag == 99)
-            entry->setVisible(page == pgGroups);
-    }
-}
-
-void TfrmMain::HeaderMenuClick(int tag)
-{
-    TPaperListModel *model = ActivePaperModel();
-    QTreeView *view = ActivePaperList();
-    if (!model || !view)
-        return;
-    if (!model->RemoveColumnWithTag(tag)) {
-        TColumnDesc column = GetColumnDefaults(tag);
-        column.Width = view->header()->defaultSectionSize();
-        column.Position = model->columnCount();
-        model->AppendColumn(column);
-        view->header()->resizeSection(model->columnCount() - 1, column.ClampedWidth());
-    }
-    SyncHeaderMenu();
-    SaveColumnLayouts();
-}
-
-void TfrmMain::LoadColumnLayouts()
-{
-    TColumns columns(FConfig.GetSystemFileName(TVarnelSystemFile::sfColumnsStore));
-    for (int page = 0; page < 3; ++page) {
-        columns.Load(QString::fromLatin1(SectionOfPage[page]));
-        QList<TColumnDesc> descs;
-        for (int i = 0; i < columns.Count(); ++i)
-            descs << columns.GetColumn(i);
-        FPaperModels[page]->SetColumns(descs);
-        QHeaderView *header = FPaperViews[page]->header();
-        for (int i = 0; i < descs.size(); ++i) {
-            header->resizeSection(i, descs[i].ClampedWidth());
-        }
-        // Display positions: move each column to its place, leftmost first.
-        QList<int> byPosition(descs.size());
-        std::iota(byPosition.begin(), byPosition.end(), 0);
-        std::stable_sort(byPosition.begin(), byPosition.end(),
-            [&descs](int a, int b) { return descs[a].Position < descs[b].Position; });
-        for (int visual = 0; visual < byPosition.size(); ++visual)
-            header->moveSection(header->visualIndex(byPosition[visual]), visual);
-    }
-}
-
-void TfrmMain::SaveColumnLayouts()
-{
-    TColumns columns(FConfig.GetSystemFileName(TVarnelSystemFile::sfColumnsStore));
-    for (int page = 0; page < 3; ++page) {
-        columns.Clear();
-        const QHeaderView *header = FPaperViews[page]->header();
-        const QList<TColumnDesc> &descs = FPaperModels[page]->Columns();
-        for (int i = 0; i < descs.size(); ++i) {
-            TColumnDesc column = descs[i];
-            column.Width = header->sectionSize(i);
-            column.Position = header->visualIndex(i);
-            columns.Append(column);
-        }
-        columns.Save(QString::fromLatin1(SectionOfPage[page]));
-    }
-}
-
-void TfrmMain::RestoreLayout()
-{
-    const TWindowOptions &window = FConfig.GetOptions<TWindowOptions>();
-    // The stored place is the client area's (as normalGeometry gives it), kept on a screen that shows it.
-    setGeometry(FitOnScreen(QRect(window.FormLeft(), window.FormTop(), window.FormWidth(), window.FormHeight())));
-    if (window.State() == 2)
-        setWindowState(Qt::WindowMaximized);
-    else if (window.State() == 1)
-        setWindowState(Qt::WindowMinimized);
-    SetPercent(FSplitters[0], window.SplitterVJ());
-    SetPercent(FSplitters[1], window.SplitterJ());
-    SetPercent(FSplitters[2], window.SplitterS());
-    SetPercent(FSplitters[3], window.SplitterVG());
-    SetPercent(FSplitters[4], window.SplitterG());
-    // The list and the wide layout's viewer both keep room to be used; a share near 0 or 100 % is a hidden pane
-    // stored by an older version, and gives way to an even split.
-    const auto sensible = [](int percent) { return percent <= 5 || percent >= 95 ? 50 : std::clamp(percent, 25, 75); };
-    SetPercent(FSplittersH[pgJournals], sensible(window.SplitterJH()));
-    SetPercent(FSplittersH[pgSearch], sensible(window.SplitterSH()));
-    SetPercent(FSplittersH[pgGroups], sensible(window.SplitterGH()));
-    SetWideMode(pgJournals, window.WideModeJ());
-    SetWideMode(pgSearch, window.WideModeS());
-    SetWideMode(pgGroups, window.WideModeG());
-}
-
-QRect TfrmMain::FitOnScreen(const QRect &wanted) const
-{
-    // The screen showing most of it, else the one the window would open on.
-    QScreen *best = nullptr;
-    int bestArea = 0;
-    for (QScreen *screen : QGuiApplication::screens()) {
-        const QRect common = screen->availableGeometry().intersected(wanted);
-        if (common.width() * common.height() > bestArea) {
-            bestArea = common.width() * common.height();
-            best = screen;
-        }
-    }
-    if (!best)
-        best = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!best)
-        return wanted;
-    // Room for the frame the window manager adds (a title bar above, borders around).
-    const QRect available = best->availableGeometry().adjusted(FrameRoom, FrameTitleRoom, -FrameRoom, -FrameRoom);
-    QRect fitted(wanted.topLeft(), wanted.size().boundedTo(available.size()).expandedTo(QSize(200, 150)));
-    if (fitted.right() > available.right())
-        fitted.moveRight(available.right());
-    if (fitted.bottom() > available.bottom())
-        fitted.moveBottom(available.bottom());
-    if (fitted.left() < available.left())
-        fitted.moveLeft(available.left());
-    if (fitted.top() < available.top())
-        fitted.moveTop(available.top());
-    return fitted;
-}
-
-void TfrmMain::SaveLayout()
-{
-    TWindowOptions &window = FConfig.GetOptions<TWindowOptions>();
-    const int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
-    window.SetState(state);
-    // The client area in the normal state, also while maximized: what setGeometry takes back.
-    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
-    window.SetFormWidth(normal.width());
-    window.SetFormHeight(normal.height());
-    window.SetFormTop(normal.y());
-    window.SetFormLeft(normal.x());
-    window.SetSplitterVJ(Percent(FSplitters[0]));
-    window.SetSplitterJ(Percent(FSplitters[1]));
-    window.SetSplitterS(Percent(FSplitters[2]));
-    window.SetSplitterVG(Percent(FSplitters[3]));
-    window.SetSplitterG(Percent(FSplitters[4]));
-    // A hidden viewer's splitter says nothing: it is kept from when the wide layout was last shown.
-    if (FWideMode[pgJournals])
-        window.SetSplitterJH(Percent(FSplittersH[pgJournals]));
-    if (FWideMode[pgSearch])
-        window.SetSplitterSH(Percent(FSplittersH[pgSearch]));
-    if (FWideMode[pgGroups])
-        window.SetSplitterGH(Percent(FSplittersH[pgGroups]));
-    window.SetWideModeS(FWideMode[pgSearch]);
-    window.SetWideModeJ(FWideMode[pgJournals]);
-    window.SetWideModeG(FWideMode[pgGroups]);
-    TLastOptions &last = FConfig.GetOptions<TLastOptions>();
-    last.SetJInfoIndx(FDetailTabs[pgJournals]->currentIndex());
-    last.SetGInfoIndx(FDetailTabs[pgGroups]->currentIndex());
-    last.SetSInfoIndx(FDetailTabs[pgSearch]->currentIndex());
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)

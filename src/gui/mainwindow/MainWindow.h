@@ -1,6 +1,6 @@
 #pragma once
 
-#include "downloads/DownloadListModel.h"
+#include "downloads/DownloadsPage.h"
 #include "exchange/Exports.h"
 #include "exchange/RISImporter.h"
 #include "library/LibraryTrees.h"
@@ -34,6 +34,7 @@ class QTimer;
 class TfrmJournal;
 class TfrmNewVersionInfo;
 class TVersionCheckerThread;
+class TUpdateController;
 class TWordDocument;
 class TWordHelper;
 class TfrmPaper;
@@ -43,6 +44,7 @@ class TRibbon;
 class TDownloadManager;
 class TdmMain;
 class TPaperInfoPanel;
+class TSearchForm;
 class TUserPrompts;
 
 // The main window: a ribbon of four tabs over four pages (all citations by journal, search, groups, downloads),
@@ -137,10 +139,10 @@ public:
     // program is up to date. The announcement dialog is shown by RunNewVersionDialog.
     void CheckForUpdate(bool hidden);
     std::function<void(TfrmNewVersionInfo &)> RunNewVersionDialog;
-    QTimer *UpdateTimer() const { return FUpdateTimer; }
+    QTimer *UpdateTimer() const;
     // The first start's question whether to check for updates, shown in the window without stopping it.
-    QWidget *UpdateNotice() const { return FUpdateNotice; }
-    const std::vector<std::unique_ptr<TVersionCheckerThread>> &VersionCheckers() const { return FVersionCheckers; }
+    QWidget *UpdateNotice() const;
+    const std::vector<std::unique_ptr<TVersionCheckerThread>> &VersionCheckers() const;
 
     // The help pages at a context number (0: the contents).
     void ShowHelp(int context);
@@ -247,9 +249,9 @@ public:
     QLineEdit *SearchField(const QString &name) const;
     QLabel *StatusPane() const { return FStatus; }
     QProgressBar *ProgressPane() const { return FProgress; }
-    TDownloadQueue &DownloadQueue() { return FQueue; }
-    QTreeView *DownloadList() const { return FDownloadView; }
-    TDownloadManager &DownloadManager() const { return *FDownloadManager; }
+    TDownloadQueue &DownloadQueue() { return FDownloadsPage->Queue(); }
+    QTreeView *DownloadList() const { return FDownloadsPage->View(); }
+    TDownloadManager &DownloadManager() const { return FDownloadsPage->Manager(); }
     // Progress of a long operation in the status bar's progress pane, shown while it runs.
     TProgress StatusProgress();
     // "Delete" of the download page: the selected entries, except the one downloading.
@@ -266,8 +268,6 @@ private:
     QWidget *BuildJournalsPage();
     QWidget *BuildSearchPage();
     QWidget *BuildGroupsPage();
-    QWidget *BuildDownloadsPage();
-    QWidget *BuildUpdateNotice();
     void BindCommands();
     void BuildContextMenus();
     void ShowAbout();
@@ -337,13 +337,9 @@ private:
     TJournalTreeModel FJournals;
     TGroupTreeModel FGroups;
     std::unique_ptr<TPaperListModel> FPaperModels[3];
-    TDownloadQueue FQueue;
-    TDownloadListModel FDownloads {FQueue};
-    std::unique_ptr<TDownloadManager> FDownloadManager;
-    QTimer *FUpdateTimer = nullptr;
-    QWidget *FUpdateNotice = nullptr;
+    std::unique_ptr<TDownloadsPage> FDownloadsPage;
+    std::unique_ptr<TUpdateController> FUpdates;
     QTimer *FReplacedWatch = nullptr;
-    std::vector<std::unique_ptr<TVersionCheckerThread>> FVersionCheckers;
 
     TCommands *FCommands = nullptr;
     TRibbon *FRibbon = nullptr;
@@ -363,7 +359,6 @@ private:
     QTreeView *FJournalsView = nullptr;
     QTreeView *FGroupsView = nullptr;
     QTreeView *FPaperViews[3] = {};
-    QTreeView *FDownloadView = nullptr; // tvDownloadList
     TPaperInfoPanel *FInfoPanels[3] = {};
     QTabWidget *FDetailTabs[3] = {};
     QSplitter *FSplitters[5] = {}; // SplitterVJ, SplitterJ, SplitterS, SplitterVG, SplitterG
@@ -372,8 +367,7 @@ private:
     QLabel *FJournalAbbrv = nullptr;
     QLabel *FJournalImpact = nullptr;
     QLabel *FJournalUrl = nullptr;
-    QList<QLineEdit *> FSearchFields;
-    QComboBox *FAdded = nullptr;
+    TSearchForm *FSearchForm = nullptr;
     QWidget *FCitationGroup = nullptr;
     QWidget *FJournalGroup = nullptr;
     QLabel *FStatus = nullptr;
