@@ -83,12 +83,14 @@ private Q_SLOTS:
         again.ID = first;
         QVERIFY(!FQueue->Add(again, QStringLiteral("http://elsewhere/x.pdf"))); // queued already: nothing changes
         QCOMPARE(FQueue->Count(), 2);
+        QCOMPARE(FQueue->Page().Count, QStringLiteral("(2)")); // counted before any run
         QCOMPARE(FQueue->Entry(0).PdfUrl, FServer->Url(QStringLiteral("/ok1.pdf")).toString());
         QCOMPARE(FQueue->Entry(1).State, TDownloadState::dsWait);
         // Delete keeps the running entry among the chosen ones.
         FQueue->SetEntryState(first, TDownloadState::dsRun);
         FQueue->Delete({first, second});
         QCOMPARE(FQueue->Count(), 1);
+        QCOMPARE(FQueue->Page().Count, QStringLiteral("(1)"));
         QCOMPARE(FQueue->Entry(0).ID, first);
         FQueue->Clear();
         QCOMPARE(FQueue->Page().Count, QStringLiteral("(0)"));

@@ -10,10 +10,20 @@
 #include "mainwindow/Ribbon.h"
 #include "shell/Config.h"
 #include "shell/Options.h"
+#include "shell/PaperFiles.h"
+#include "settings/SettingsDialog.h"
+#include "styles/TemplateComposer.h"
+#include "viewer/PdfViewer.h"
+#include "web/DownloadQueue.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 #include <QTreeView>
@@ -65,7 +75,30 @@ int main(int argc, char *argv[])
     papers.resize(std::min<size_t>(papers.size(), 6));
     for (const auto &group : groups)
         dm.AddToGroup(group->ID, papers);
+    // The first paper of the journal gets a full text of a few pages, for the viewer.
+    QTemporaryDir scratch;
+    {
+        const QString pdf = scratch.filePath(QStringLiteral("full.pdf"));
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        QFont font = painter.font();
+        font.setPointSize(14);
+        painter.setFont(font);
+        for (int page = 0; page < 4; ++page) {
+            if (page > 0)
+                writer.newPage();
+            painter.drawText(QRect(0, 0, writer.width(), writer.height()), Qt::TextWordWrap,
+                QStringLiteral("%1\n\nPage %2. The microstructure of the alloy was examined after annealing; the "
+                               "grain size and the texture were measured on every sample.")
+                    .arg(papers.front()->Title)
+                    .arg(page + 1));
+        }
+        painter.end();
+        MoveIntoLibrary(config.LibraryFolder(), *papers.front(), pdf, true);
+        dm.UpdatePaper(*papers.front());
+    }
     config.GetOptions<TLastOptions>().SetLastJournal(jid);
+    config.GetOptions<TLastOptions>().SetLastPaper(papers.front()->ID);
     config.GetOptions<TLastOptions>().SetLastGroup(groups.front()->ID);
 
     TfrmMain window(config, dm, prompts);
@@ -80,8 +113,14 @@ int main(int argc, char *argv[])
         if (!window.grab().save(file))
             err << "could not write " << file << Qt::endl;
     };
+    window.UpdateNotice()->show(); // as the first start shows it
     window.Pages()->setCurrentIndex(TfrmMain::pgJournals);
+    save(QStringLiteral("0-first-start"));
+    window.UpdateNotice()->hide();
     save(QStringLiteral("1-journals"));
+    window.DetailTabs(TfrmMain::pgJournals)->setCurrentWidget(window.PdfSheet(TfrmMain::pgJournals));
+    window.Viewer(TfrmMain::pgJournals)->Find(QStringLiteral("grain"));
+    save(QStringLiteral("1-journals-pdf"));
     window.Pages()->setCurrentIndex(TfrmMain::pgSearch);
     window.SearchField(QStringLiteral("Title"))->setText(QStringLiteral("a"));
     window.DatabaseSearch();
@@ -91,9 +130,40 @@ int main(int argc, char *argv[])
     window.SetWideMode(TfrmMain::pgGroups, true);
     save(QStringLiteral("4-groups-wide"));
     window.SetWideMode(TfrmMain::pgGroups, false);
+    // A download queue with a waiting entry and one that failed its attempts.
+    TDownloadQueue &queue = window.DownloadQueue();
+    for (std::size_t i = 1; i < papers.size() && i < 4; ++i)
+        queue.Add(*papers[i], QStringLiteral("http://127.0.0.1:9/paper%1.pdf").arg(i));
+    if (queue.Count() > 1)
+        queue.CountFailure(queue.Entry(1).ID, QStringLiteral("Server reported error \"HTTP/1.1 404 Not Found\"."), 1);
     for (int tab = 1; tab < window.Ribbon()->count(); ++tab) {
         window.Ribbon()->setCurrentIndex(tab);
         save(QStringLiteral("%1-ribbon-%2").arg(4 + tab).arg(window.Ribbon()->tabText(tab).toLower()));
     }
+
+    // The dialogs a user meets next: every page of the settings, the composer's preview and help.
+    const auto saveDialog = [&](QWidget &dialog, const QString &name) {
+        Settle();
+        const QString file = QStringLiteral("%1/%2-%3x%4.png").arg(out, name).arg(width).arg(height);
+        if (!dialog.grab().save(file))
+            err << "could not write " << file << Qt::endl;
+    };
+    TfrmSettings settings(config, prompts, &window);
+    settings.show();
+    for (int section = 0; section < settings.Sections()->count(); ++section) {
+        settings.Sections()->setCurrentRow(section);
+        saveDialog(settings, QStringLiteral("9-settings-%1").arg(section + 1));
+    }
+    settings.hide();
+    TfrmCreateMask composer(prompts, &window);
+    composer.SetTemplate(QStringLiteral("%fn, %ja %jv [(%ji)] (%jy) %pe."));
+    composer.show();
+    saveDialog(composer, QStringLiteral("9-composer-1-editor"));
+    composer.Pages()->setCurrentIndex(1);
+    composer.Demo(QStringLiteral("Year"))->setText(QStringLiteral("20x"));
+    composer.ParseTestTemplate();
+    saveDialog(composer, QStringLiteral("9-composer-2-preview"));
+    composer.Pages()->setCurrentIndex(composer.Pages()->count() - 1);
+    saveDialog(composer, QStringLiteral("9-composer-3-help"));
     return 0;
 }

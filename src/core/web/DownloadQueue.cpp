@@ -34,15 +34,25 @@ bool TDownloadQueue::Add(const TPaperRecord &paper, const QString &pdfUrl)
     auto entry = std::make_unique<TDownloadData>(DownloadEntry(paper, pdfUrl));
     FEntries.push_back(std::move(entry));
     Q_EMIT ListChanged();
+    NotifyCount();
     return true;
+}
+
+// The page's count follows the list also while no run is going (entries queued without starting, deleted).
+void TDownloadQueue::NotifyCount()
+{
+    UpdateCount();
+    Q_EMIT PageChanged();
 }
 
 void TDownloadQueue::Delete(const QSet<int> &ids)
 {
     const auto removed = std::erase_if(FEntries,
         [&ids](const auto &entry) { return ids.contains(entry->ID) && entry->State != TDownloadState::dsRun; });
-    if (removed)
+    if (removed) {
         Q_EMIT ListChanged();
+        NotifyCount();
+    }
 }
 
 void TDownloadQueue::Clear()

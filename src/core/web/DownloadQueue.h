@@ -67,6 +67,7 @@ Q_SIGNALS:
     void PageChanged();
 
 private:
+    void NotifyCount();
     std::vector<std::unique_ptr<TDownloadData>> FEntries;
     TPageState FPage;
 };
