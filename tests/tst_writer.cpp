@@ -5,6 +5,7 @@
 #include "wordlink/CitationSource.h"
 #include "wordlink/WordHelper.h"
 
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -192,6 +193,168 @@ private Q_SLOTS:
         QCOMPARE(titles.size(), 5);
         QCOMPARE(titles.first(), QStringLiteral("Paper 1"));
         QCOMPARE(titles.last(), QStringLiteral("Paper 5"));
+        document->Close();
+    }
+
+    // Citations in every part of a manuscript: the body, a table cell and a table nested in a cell, a footnote,
+    // an endnote, a frame and the page header. Each is found; the reference list numbers each paper as the text
+    // shows it; "Extract to group" takes every cited paper in that order; "Convert to text" leaves each number
+    // where its citation stood, in whatever text that was.
+    void citationsEverywhere()
+    {
+        std::unique_ptr<TWriterDocument> document = FWriter->NewDocument();
+        TWordHelper helper(*document, *FDb->Dm, FDb->Prompts);
+        helper.FTemplater = &FTemplater;
+        const auto cite = [&](int paper) { helper.AddCitations({Paper(paper)}, true); };
+        document->TypeText(QStringLiteral("Body "));
+        cite(0);
+        document->InsertNote(false);
+        document->TypeText(QStringLiteral("Footnote "));
+        cite(1);
+        document->GoToEnd();
+        document->TypeText(QStringLiteral(" then a table:\n"));
+        document->InsertTable(2, 2);
+        document->TypeText(QStringLiteral("Cell "));
+        cite(2);
+        document->GoToCell(QStringLiteral("B2"));
+        document->InsertTable(1, 1);
+        document->TypeText(QStringLiteral("Nested "));
+        cite(3);
+        document->GoToEnd();
+        document->TypeText(QStringLiteral("After "));
+        document->InsertNote(true);
+        document->TypeText(QStringLiteral("Endnote "));
+        cite(4);
+        document->GoToEnd();
+        document->InsertFrame();
+        document->TypeText(QStringLiteral("Frame "));
+        cite(0);
+        document->GoToHeader();
+        document->TypeText(QStringLiteral("Header "));
+        cite(1);
+        document->GoToEnd();
+        helper.UpdateReferences();
+
+        // Seven citations of five papers, each paper one number, the numbers 1 to 5.
+        QMap<QString, QString> shownOf;
+        int citations = 0;
+        for (int index = 1; index <= document->FieldCount(); ++index) {
+            if (document->FieldType(index) != CitationFieldType)
+                continue;
+            ++citations;
+            const QString tag = CitationTag(document->FieldCode(index));
+            const QString shown = document->FieldResult(index);
+            QVERIFY2(shownOf.value(tag, shown) == shown, qPrintable(tag));
+            shownOf.insert(tag, shown);
+        }
+        QCOMPARE(citations, 7);
+        QCOMPARE(shownOf.size(), 5);
+        QStringList numbers = shownOf.values();
+        numbers.sort();
+        QCOMPARE(numbers, (QStringList {QStringLiteral("[1]"), QStringLiteral("[2]"), QStringLiteral("[3]"),
+                              QStringLiteral("[4]"), QStringLiteral("[5]")}));
+        const auto numberOf = [&](int paper) { return shownOf.value(Paper(paper)->FileName).mid(1).chopped(1).toInt(); };
+
+        // The list: line n is the paper the text shows as [n].
+        document->TypeText(QStringLiteral("\n"));
+        helper.PrepareReferenses();
+        const QString body = document->Text();
+        for (int paper = 0; paper < 5; ++paper)
+            QVERIFY2(body.contains(Plain(FTemplater.ParseString(*Paper(paper), numberOf(paper)))),
+                qPrintable(QStringLiteral("paper %1 as [%2] in\n%3").arg(paper).arg(numberOf(paper)).arg(body)));
+
+        const int extracted = AddTestGroup(*FDb->Dm, QStringLiteral("Everywhere"));
+        FDb->Prompts.Shown.clear();
+        helper.ObjectsToGroup(extracted);
+        QCOMPARE(FDb->Prompts.Messages(), QStringList());
+        const QStringList titles = GroupPaperTitles(*FDb->Dm, extracted);
+        QCOMPARE(titles.size(), 5);
+        for (int paper = 0; paper < 5; ++paper)
+            QCOMPARE(titles.value(numberOf(paper) - 1), Paper(paper)->Title);
+
+        // Every citation becomes its number where it stood: none is left in any text, the body and the nested
+        // cell read their numbers.
+        helper.ConvertToText();
+        QCOMPARE(document->FieldCount(), 0);
+        QVERIFY(document->Text().startsWith(QStringLiteral("Body [%1]").arg(numberOf(0))));
+        document->GoToHeader();
+        QCOMPARE(document->TextHere(), QStringLiteral("Header [%1]").arg(numberOf(1)));
+        document->Close();
+    }
+
+    // Bracketed numbers typed in table cells become citations there, and citations in cells become text there.
+    void bracketsInTables()
+    {
+        std::unique_ptr<TWriterDocument> document = FWriter->NewDocument();
+        TWordHelper helper(*document, *FDb->Dm, FDb->Prompts);
+        document->TypeText(QStringLiteral("See the table\n"));
+        document->InsertTable(1, 2);
+        document->TypeText(QStringLiteral("First [1]"));
+        document->GoToCell(QStringLiteral("B1"));
+        document->TypeText(QStringLiteral("Second [2, 3]"));
+        helper.ConvertToObjects(FGroup);
+        QCOMPARE(Tags(*document), (QStringList {Paper(0)->FileName, Paper(1)->FileName, Paper(2)->FileName}));
+        document->GoToCell(QStringLiteral("B1"));
+        QCOMPARE(document->TextHere(), QStringLiteral("Second [2][3]"));
+        helper.ConvertToText();
+        QCOMPARE(document->FieldCount(), 0);
+        document->GoToCell(QStringLiteral("A1"));
+        QCOMPARE(document->TextHere(), QStringLiteral("First [1]"));
+        document->GoToCell(QStringLiteral("B1"));
+        QCOMPARE(document->TextHere(), QStringLiteral("Second [2][3]")); // only "] [" reads ", "
+        document->Close();
+    }
+
+    // A manuscript sent as .docx: saved from .odt as .docx after a refresh (Writer writes entry numbers where
+    // the tags were), opened, worked on and saved as .docx again. Its citations are still the papers: the
+    // group, the list and a new citation of a paper cited before (the same number) all follow them.
+    void docxRoundTrip()
+    {
+        QTemporaryDir folder;
+        const QString odt = folder.filePath(QStringLiteral("paper.odt"));
+        const QString docx = folder.filePath(QStringLiteral("paper.docx"));
+        {
+            std::unique_ptr<TWriterDocument> document = FWriter->NewDocument();
+            TWordHelper helper(*document, *FDb->Dm, FDb->Prompts);
+            document->TypeText(QStringLiteral("Known "));
+            helper.AddCitations({Paper(4), Paper(1)}, true);
+            document->InsertTable(1, 1);
+            helper.AddCitations({Paper(2)}, false);
+            document->SaveAs(odt);
+            document->SaveAs(docx);
+            document->Close();
+        }
+        for (int round = 0; round < 2; ++round) {
+            std::unique_ptr<TWriterDocument> document = FWriter->OpenDocument(docx);
+            QCOMPARE(Tags(*document), (QStringList {Paper(4)->FileName, Paper(1)->FileName, Paper(2)->FileName}));
+            TWordHelper helper(*document, *FDb->Dm, FDb->Prompts);
+            helper.FTemplater = &FTemplater;
+            const int group = AddTestGroup(*FDb->Dm, QStringLiteral("From docx %1").arg(round));
+            FDb->Prompts.Shown.clear();
+            helper.ObjectsToGroup(group);
+            QCOMPARE(FDb->Prompts.Messages(), QStringList());
+            QCOMPARE(GroupPaperTitles(*FDb->Dm, group),
+                (QStringList {Paper(4)->Title, Paper(1)->Title, Paper(2)->Title}));
+            document->GoToEnd();
+            helper.AddCitations({Paper(1)}, false);
+            QCOMPARE(document->FieldResult(document->FieldCount()), QStringLiteral("[2]"));
+            document->TypeText(QStringLiteral("\n"));
+            helper.PrepareReferenses();
+            QVERIFY(document->Text().contains(Plain(FTemplater.ParseString(*Paper(1), 2))));
+            QVERIFY(!document->Text().contains(QStringLiteral("CITATION NOT FOUND")));
+            // The next round opens what this one saved; the citation added here is one more to find.
+            helper.ConvertToText(); // not saved: only to see that nothing is left behind
+            QCOMPARE(document->FieldCount(), 0);
+            document->Close();
+            if (round == 0) {
+                std::unique_ptr<TWriterDocument> again = FWriter->OpenDocument(docx);
+                again->SaveAs(docx);
+                again->Close();
+            }
+        }
+        // Today's form, the tag as the field's identifier, is read as before: the .odt written above.
+        std::unique_ptr<TWriterDocument> document = FWriter->OpenDocument(odt);
+        QCOMPARE(Tags(*document), (QStringList {Paper(4)->FileName, Paper(1)->FileName, Paper(2)->FileName}));
         document->Close();
     }
 

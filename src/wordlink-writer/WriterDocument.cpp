@@ -4,17 +4,28 @@
 #include "wordlink/CitationSource.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QThread>
 #include <QUrl>
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/UnknownPropertyException.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XContentEnumerationAccess.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/text/XBookmarksSupplier.hpp>
+#include <com/sun/star/text/XFootnote.hpp>
+#include <com/sun/star/text/XTextFrame.hpp>
 #include <com/sun/star/datatransfer/DataFlavor.hpp>
 #include <com/sun/star/datatransfer/UnsupportedFlavorException.hpp>
 #include <com/sun/star/datatransfer/XTransferable.hpp>
@@ -245,33 +256,195 @@ bool Supports(const Reference<uno::XInterface> &object, const char *service)
     return info.is() && info->supportsService(U(service));
 }
 
-// The text fields of a text in document order: paragraph by paragraph, portion by portion, tables cell by cell.
-void CollectFields(const Reference<text::XText> &text, std::vector<Reference<text::XTextField>> &fields)
+// The bookmark that carries a citation's tag beside its field: "VC_" and the tag ("-" written "_"), then "_" and a
+// number that keeps the names apart. Writer's .docx export writes a bibliography field's entry number where its
+// identifier was, but keeps bookmarks in both formats.
+const char *const TagMarkPrefix = "VC_";
+
+QString TagMarkName(const QString &tag, int serial)
 {
-    const Reference<container::XEnumeration> paragraphs
-        = Reference<container::XEnumerationAccess>(text, UNO_QUERY_THROW)->createEnumeration();
-    while (paragraphs->hasMoreElements()) {
-        const Reference<uno::XInterface> paragraph(paragraphs->nextElement(), UNO_QUERY);
-        if (Supports(paragraph, "com.sun.star.text.TextTable")) {
-            const Reference<text::XTextTable> table(paragraph, UNO_QUERY_THROW);
-            for (const OUString &name : table->getCellNames())
-                CollectFields(Reference<text::XText>(table->getCellByName(name), UNO_QUERY_THROW), fields);
-            continue;
+    return QString::fromLatin1(TagMarkPrefix) + QString(tag).replace(u'-', u'_') + u'_' + QString::number(serial);
+}
+
+// The tag a bookmark name carries, and its number; an empty tag for a bookmark of another kind.
+std::pair<QString, int> TagOfMark(const QString &name)
+{
+    static const QRegularExpression mark(QStringLiteral("^VC_([0-9A-Za-z]+)(?:_([0-9]+))?_([0-9]+)"));
+    const QRegularExpressionMatch match = mark.match(name);
+    if (!match.hasMatch())
+        return {};
+    QString tag = match.captured(1);
+    if (match.hasCaptured(2) && !match.captured(2).isEmpty())
+        tag += u'-' + match.captured(2);
+    return {tag, match.captured(3).toInt()};
+}
+
+// An identifier that is only a number is an entry number that a .docx export wrote in place of the tag.
+bool IsEntryNumber(const QString &identifier)
+{
+    bool number = false;
+    identifier.toInt(&number);
+    return number || identifier.isEmpty();
+}
+
+// One field of the document as the walk found it.
+struct TFieldEntry
+{
+    Reference<text::XTextField> Field;
+    bool Citation = false;
+    TCitationSource Source; // a citation's data, its tag resolved
+    QString Shown; // a citation's shown text, read once
+    Reference<text::XTextContent> Mark; // the bookmark carrying the tag, when there is one
+};
+
+// The walk over every text of a document in document order: paragraph by paragraph and portion by portion,
+// tables cell by cell (nested ones within their cell), footnotes and endnotes at their anchors, frames after the
+// paragraph they are anchored to. A citation whose identifier is an entry number takes the tag of the bookmark
+// just before it, and the field gets its tag back.
+class TFieldWalk
+{
+public:
+    explicit TFieldWalk(std::vector<TFieldEntry> &entries)
+        : FEntries(entries)
+    { }
+
+    void Walk(const Reference<text::XText> &text)
+    {
+        const Reference<container::XEnumeration> paragraphs
+            = Reference<container::XEnumerationAccess>(text, UNO_QUERY_THROW)->createEnumeration();
+        while (paragraphs->hasMoreElements()) {
+            const Reference<uno::XInterface> paragraph(paragraphs->nextElement(), UNO_QUERY);
+            if (Supports(paragraph, "com.sun.star.text.TextTable")) {
+                const Reference<text::XTextTable> table(paragraph, UNO_QUERY_THROW);
+                for (const OUString &name : table->getCellNames())
+                    Walk(Reference<text::XText>(table->getCellByName(name), UNO_QUERY_THROW));
+                continue;
+            }
+            WalkPortions(paragraph);
+            WalkAnchored(paragraph);
         }
+    }
+
+private:
+    void WalkPortions(const Reference<uno::XInterface> &paragraph)
+    {
         const Reference<container::XEnumerationAccess> portionsAccess(paragraph, UNO_QUERY);
         if (!portionsAccess.is())
-            continue;
+            return;
         const Reference<container::XEnumeration> portions = portionsAccess->createEnumeration();
+        Reference<text::XTextContent> mark;
+        QString markTag;
         while (portions->hasMoreElements()) {
             const Reference<beans::XPropertySet> portion(portions->nextElement(), UNO_QUERY);
             OUString type;
-            if (!portion.is() || !(portion->getPropertyValue(U("TextPortionType")) >>= type) || type != "TextField")
+            if (!portion.is() || !(portion->getPropertyValue(U("TextPortionType")) >>= type))
                 continue;
-            const Reference<text::XTextField> field(portion->getPropertyValue(U("TextField")), UNO_QUERY);
-            if (field.is())
-                fields.push_back(field);
+            if (type == "Bookmark") {
+                const Reference<container::XNamed> bookmark(portion->getPropertyValue(U("Bookmark")), UNO_QUERY);
+                const QString tag = bookmark.is() ? TagOfMark(Q(bookmark->getName())).first : QString();
+                if (!tag.isEmpty()) {
+                    markTag = tag;
+                    mark.set(bookmark, UNO_QUERY);
+                }
+                continue;
+            }
+            if (type == "TextField") {
+                const Reference<text::XTextField> field(portion->getPropertyValue(U("TextField")), UNO_QUERY);
+                if (field.is())
+                    Add(field, mark, markTag);
+            } else if (type == "Footnote") {
+                const Reference<text::XText> note(portion->getPropertyValue(U("Footnote")), UNO_QUERY);
+                if (note.is())
+                    Walk(note);
+            } else if (type == "Frame") {
+                WalkAnchored(portion);
+            }
+            mark.clear();
+            markTag.clear();
         }
     }
+
+    // Frames anchored to a paragraph (or a character of it), in the order Writer gives them.
+    void WalkAnchored(const Reference<uno::XInterface> &owner)
+    {
+        const Reference<container::XContentEnumerationAccess> anchored(owner, UNO_QUERY);
+        if (!anchored.is())
+            return;
+        const Reference<container::XEnumeration> contents
+            = anchored->createContentEnumeration(U("com.sun.star.text.TextContent"));
+        while (contents.is() && contents->hasMoreElements()) {
+            const Reference<text::XTextFrame> frame(contents->nextElement(), UNO_QUERY);
+            if (frame.is())
+                Walk(frame->getText());
+        }
+    }
+
+    void Add(const Reference<text::XTextField> &field, const Reference<text::XTextContent> &mark, const QString &markTag)
+    {
+        TFieldEntry entry;
+        entry.Field = field;
+        entry.Citation = Supports(field, BibliographyField);
+        if (entry.Citation) {
+            Sequence<beans::PropertyValue> data;
+            Reference<beans::XPropertySet>(field, UNO_QUERY_THROW)->getPropertyValue(U("Fields")) >>= data;
+            entry.Source = SourceOfEntry(data);
+            if (IsEntryNumber(entry.Source.Tag) && !markTag.isEmpty()) {
+                entry.Source.Tag = markTag;
+                RestoreIdentifier(field, data, markTag);
+            }
+            entry.Shown = Q(field->getPresentation(false));
+            entry.Mark = mark;
+        }
+        FEntries.push_back(std::move(entry));
+    }
+
+    // A field read back from a .docx file gets its tag as identifier again, so that Writer counts its citations
+    // of one paper as one entry with those made since.
+    static void RestoreIdentifier(
+        const Reference<text::XTextField> &field, Sequence<beans::PropertyValue> data, const QString &tag)
+    {
+        beans::PropertyValue *values = data.getArray();
+        for (sal_Int32 i = 0; i < data.getLength(); ++i)
+            if (values[i].Name == "Identifier")
+                values[i].Value <<= U(tag);
+        Reference<beans::XPropertySet>(field, UNO_QUERY_THROW)->setPropertyValue(U("Fields"), Any(data));
+    }
+
+    std::vector<TFieldEntry> &FEntries;
+};
+
+// Headers and footers of the page styles that show them: the texts a walk of the body does not reach.
+std::vector<Reference<text::XText>> HeaderAndFooterTexts(const Reference<text::XTextDocument> &document, bool headers)
+{
+    std::vector<Reference<text::XText>> texts;
+    const Reference<container::XNameAccess> families
+        = Reference<style::XStyleFamiliesSupplier>(document, UNO_QUERY_THROW)->getStyleFamilies();
+    Reference<container::XNameAccess> pageStyles;
+    families->getByName(U("PageStyles")) >>= pageStyles;
+    if (!pageStyles.is())
+        return texts;
+    const char *const on = headers ? "HeaderIsOn" : "FooterIsOn";
+    const char *const kinds[] = {headers ? "HeaderText" : "FooterText", headers ? "HeaderTextLeft" : "FooterTextLeft",
+        headers ? "HeaderTextFirst" : "FooterTextFirst"};
+    for (const OUString &name : pageStyles->getElementNames()) {
+        Reference<beans::XPropertySet> style;
+        pageStyles->getByName(name) >>= style;
+        bool shown = false;
+        if (!style.is() || !(style->getPropertyValue(U(on)) >>= shown) || !shown)
+            continue;
+        for (const char *kind : kinds) {
+            Reference<text::XText> text;
+            try {
+                style->getPropertyValue(U(kind)) >>= text;
+            } catch (const beans::UnknownPropertyException &) {
+                continue;
+            }
+            // A left or first page that shares the right one's content gives that text again.
+            if (text.is() && std::none_of(texts.begin(), texts.end(), [&text](const auto &known) { return known == text; }))
+                texts.push_back(text);
+        }
+    }
+    return texts;
 }
 
 QString FilterFor(const QString &fileName)
@@ -299,12 +472,15 @@ struct TWriterDocument::TImpl
     Reference<text::XTextDocument> Document;
     Reference<frame::XController> Controller;
     Reference<text::XTextViewCursor> Cursor;
-    // What the document holds, read once after every change: its fields in order and the sources of its
-    // citations (each tag once, in order of first citation).
-    std::vector<Reference<text::XTextField>> Fields;
-    std::vector<TCitationSource> Cited;
+    // What the document holds, read once per operation (and again after a change the walk cannot follow): its
+    // fields in document order with the citations' tags, data and shown texts.
+    std::vector<TFieldEntry> Entries;
     bool FieldsKnown = false;
     std::vector<TCitationSource> Pending; // sources added for citations still to be inserted
+    int NextMark = 0; // the number of the next tag bookmark; 0 until the document's bookmarks were read
+    // The text the last search found: the selection while it lasts. (The view cursor shows no text of a
+    // selection inside a table cell, so the range itself is kept.)
+    Reference<text::XTextRange> Found;
 
     explicit TImpl(const Reference<text::XTextDocument> &document)
         : Document(document)
@@ -315,56 +491,82 @@ struct TWriterDocument::TImpl
         Cursor = Reference<text::XTextViewCursorSupplier>(Controller, UNO_QUERY_THROW)->getViewCursor();
     }
 
-    const std::vector<Reference<text::XTextField>> &AllFields()
+    const std::vector<TFieldEntry> &AllFields()
     {
         if (!FieldsKnown) {
-            Fields.clear();
-            Cited.clear();
-            CollectFields(Document->getText(), Fields);
-            QStringList tags;
-            for (const auto &field : Fields) {
-                if (!IsCitation(field))
-                    continue;
-                TCitationSource source = SourceOfField(field);
-                if (!tags.contains(source.Tag)) {
-                    tags << source.Tag;
-                    Cited.push_back(std::move(source));
-                }
-            }
+            Entries.clear();
+            TFieldWalk walk(Entries);
+            for (const auto &header : HeaderAndFooterTexts(Document, true))
+                walk.Walk(header);
+            walk.Walk(Document->getText());
+            for (const auto &footer : HeaderAndFooterTexts(Document, false))
+                walk.Walk(footer);
             FieldsKnown = true;
         }
-        return Fields;
+        return Entries;
     }
 
     void Changed() { FieldsKnown = false; }
 
-    const Reference<text::XTextField> &Field(int index)
+    const TFieldEntry &Entry(int index)
     {
-        const auto &fields = AllFields();
-        if (index < 1 || index > int(fields.size()))
+        const auto &entries = AllFields();
+        if (index < 1 || index > int(entries.size()))
             throw EVarnelError(QStringLiteral("The document has no field %1.").arg(index));
-        return fields[std::size_t(index - 1)];
-    }
-
-    static bool IsCitation(const Reference<text::XTextField> &field) { return Supports(field, BibliographyField); }
-
-    static TCitationSource SourceOfField(const Reference<text::XTextField> &field)
-    {
-        Sequence<beans::PropertyValue> entry;
-        Reference<beans::XPropertySet>(field, UNO_QUERY_THROW)->getPropertyValue(U("Fields")) >>= entry;
-        return SourceOfEntry(entry);
+        return entries[std::size_t(index - 1)];
     }
 
     // The document's sources: each citation's once, in document order, then those added for citations to come.
     std::vector<TCitationSource> Sources()
     {
-        AllFields();
-        std::vector<TCitationSource> sources = Cited;
+        std::vector<TCitationSource> sources;
+        const auto known = [&sources](const QString &tag) {
+            return std::any_of(sources.begin(), sources.end(), [&tag](const auto &source) { return source.Tag == tag; });
+        };
+        for (const TFieldEntry &entry : AllFields())
+            if (entry.Citation && !known(entry.Source.Tag))
+                sources.push_back(entry.Source);
         for (const TCitationSource &source : Pending)
-            if (std::none_of(
-                    Cited.begin(), Cited.end(), [&source](const auto &cited) { return cited.Tag == source.Tag; }))
+            if (!known(source.Tag))
                 sources.push_back(source);
         return sources;
+    }
+
+    // The selection removed, the cursor where it was.
+    void DeleteSelection()
+    {
+        if (Found.is()) {
+            const Reference<text::XTextRange> found = std::exchange(Found, {});
+            found->getText()->insertString(found, OUString(), true);
+            Cursor->gotoRange(found->getStart(), false);
+            Changed();
+        } else if (!Cursor->isCollapsed()) {
+            Cursor->getText()->insertString(Range(Cursor), OUString(), true);
+            Changed();
+        }
+    }
+
+    // A bookmark carrying the tag and the citation's field after it, at the cursor (in place of a selection).
+    void InsertCitation(const TCitationSource &source)
+    {
+        const Reference<lang::XMultiServiceFactory> factory(Document, UNO_QUERY_THROW);
+        DeleteSelection();
+        const Reference<text::XTextViewCursor> &cursor = Cursor;
+        const Reference<text::XText> text = cursor->getText();
+        if (NextMark == 0) {
+            NextMark = 1;
+            for (const OUString &name :
+                Reference<text::XBookmarksSupplier>(Document, UNO_QUERY_THROW)->getBookmarks()->getElementNames())
+                NextMark = std::max(NextMark, TagOfMark(Q(name)).second + 1);
+        }
+        const Reference<text::XTextContent> mark(factory->createInstance(U("com.sun.star.text.Bookmark")), UNO_QUERY_THROW);
+        Reference<container::XNamed>(mark, UNO_QUERY_THROW)->setName(U(TagMarkName(source.Tag, NextMark++)));
+        text->insertTextContent(Range(cursor), mark, false);
+        const Reference<text::XTextContent> field(factory->createInstance(U(BibliographyField)), UNO_QUERY_THROW);
+        Reference<beans::XPropertySet>(field, UNO_QUERY_THROW)->setPropertyValue(U("Fields"), Any(EntryOf(source)));
+        text->insertTextContent(Range(cursor), field, false);
+        cursor->collapseToEnd();
+        Changed();
     }
 
     // Citations are numbered "[1]", "[2]", ... in document order.
@@ -383,8 +585,61 @@ struct TWriterDocument::TImpl
         master->setPropertyValue(U("BracketAfter"), Any(U("]")));
     }
 
+    // Writer counts two citations as one entry only when all their data are equal: the citations of one tag
+    // get the fullest data any of them carries (a citation read back from .docx has lost its data, one made
+    // since has them). A document read back from .docx has its tags restored by a walk first.
+    void UnifyEntries()
+    {
+        struct TCitation
+        {
+            Reference<beans::XPropertySet> Field;
+            Sequence<beans::PropertyValue> Data;
+            QString Tag;
+            int Filled = 0;
+        };
+        const auto read = [this] {
+            std::vector<TCitation> citations;
+            const Reference<container::XEnumeration> fields
+                = Reference<text::XTextFieldsSupplier>(Document, UNO_QUERY_THROW)->getTextFields()->createEnumeration();
+            while (fields->hasMoreElements()) {
+                const Reference<uno::XInterface> field(fields->nextElement(), UNO_QUERY);
+                if (!Supports(field, BibliographyField))
+                    continue;
+                TCitation citation;
+                citation.Field.set(field, UNO_QUERY_THROW);
+                citation.Field->getPropertyValue(U("Fields")) >>= citation.Data;
+                citation.Tag = SourceOfEntry(citation.Data).Tag;
+                for (const beans::PropertyValue &value : std::as_const(citation.Data)) {
+                    OUString text;
+                    if ((value.Value >>= text) && !text.isEmpty())
+                        ++citation.Filled;
+                }
+                citations.push_back(std::move(citation));
+            }
+            return citations;
+        };
+        std::vector<TCitation> citations = read();
+        if (std::any_of(citations.begin(), citations.end(), [](const auto &citation) { return IsEntryNumber(citation.Tag); })) {
+            Changed();
+            AllFields();
+            citations = read();
+        }
+        QHash<QString, const TCitation *> fullest;
+        for (const TCitation &citation : citations)
+            if (!fullest.contains(citation.Tag) || fullest[citation.Tag]->Filled < citation.Filled)
+                fullest[citation.Tag] = &citation;
+        for (const TCitation &citation : citations) {
+            const TCitation *model = fullest[citation.Tag];
+            if (model != &citation && model->Filled > citation.Filled) {
+                citation.Field->setPropertyValue(U("Fields"), Any(model->Data));
+                Changed();
+            }
+        }
+    }
+
     void Refresh()
     {
+        UnifyEntries();
         NumberEntries();
         Reference<util::XRefreshable>(
             Reference<text::XTextFieldsSupplier>(Document, UNO_QUERY_THROW)->getTextFields(), UNO_QUERY_THROW)
@@ -504,22 +759,44 @@ int TWriterDocument::FieldCount()
 
 int TWriterDocument::FieldType(int index)
 {
-    return Office<int>([&] { return TImpl::IsCitation(FImpl->Field(index)) ? CitationFieldType : 0; });
+    return Office<int>([&] { return FImpl->Entry(index).Citation ? CitationFieldType : 0; });
 }
 
 QString TWriterDocument::FieldCode(int index)
 {
     return Office<QString>([&] {
-        const Reference<text::XTextField> &field = FImpl->Field(index);
-        if (!TImpl::IsCitation(field))
-            return Q(field->getPresentation(true));
-        return QStringLiteral(" CITATION %1 ").arg(TImpl::SourceOfField(field).Tag);
+        const TFieldEntry &entry = FImpl->Entry(index);
+        if (!entry.Citation)
+            return Q(entry.Field->getPresentation(true));
+        return QStringLiteral(" CITATION %1 ").arg(entry.Source.Tag);
     });
 }
 
 QString TWriterDocument::FieldResult(int index)
 {
-    return Office<QString>([&] { return Q(FImpl->Field(index)->getPresentation(false)); });
+    return Office<QString>([&] {
+        const TFieldEntry &entry = FImpl->Entry(index);
+        return entry.Citation ? entry.Shown : Q(entry.Field->getPresentation(false));
+    });
+}
+
+void TWriterDocument::ReplaceFieldWithText(int index, const QString &text)
+{
+    Office([&] {
+        const TFieldEntry entry = FImpl->Entry(index);
+        // Replaced where it stands, whatever text holds it (a cell, a footnote, a frame, a header); the bookmark
+        // of its tag goes with it. The fields before it keep their places in the list read.
+        if (entry.Mark.is()) {
+            try {
+                entry.Mark->getAnchor()->getText()->removeTextContent(entry.Mark);
+            } catch (const uno::RuntimeException &) {
+                // gone already (the user deleted it): the field is what counts
+            }
+        }
+        const Reference<text::XTextRange> anchor = entry.Field->getAnchor();
+        anchor->getText()->insertString(anchor, U(text), true);
+        FImpl->Entries.erase(FImpl->Entries.begin() + (index - 1));
+    });
 }
 
 void TWriterDocument::SetFieldLocked(int, bool)
@@ -529,7 +806,7 @@ void TWriterDocument::SetFieldLocked(int, bool)
 
 void TWriterDocument::SelectField(int index)
 {
-    Office([&] { FImpl->Select(Any(FImpl->Field(index)->getAnchor())); });
+    Office([&] { FImpl->Select(Any(FImpl->Entry(index).Field->getAnchor())); });
 }
 
 void TWriterDocument::UpdateFields()
@@ -551,49 +828,130 @@ void TWriterDocument::InsertCitation(const QString &tag)
                 source = known;
                 break;
             }
-        const Reference<text::XTextContent> field(
-            Reference<lang::XMultiServiceFactory>(FImpl->Document, UNO_QUERY_THROW)
-                ->createInstance(U(BibliographyField)),
-            UNO_QUERY_THROW);
-        Reference<beans::XPropertySet>(field, UNO_QUERY_THROW)->setPropertyValue(U("Fields"), Any(EntryOf(source)));
-        const Reference<text::XTextViewCursor> &cursor = FImpl->Cursor;
-        cursor->getText()->insertTextContent(Range(cursor), field, !cursor->isCollapsed());
-        cursor->collapseToEnd();
-        FImpl->Changed();
+        FImpl->InsertCitation(source);
     });
+}
+
+void TWriterDocument::InsertCitationOf(const TCitationSource &source)
+{
+    // The data comes with the citation: nothing of the document is read.
+    Office([&] { FImpl->InsertCitation(source); });
 }
 
 void TWriterDocument::GoToStart()
 {
-    Office([this] { FImpl->Cursor->gotoStart(false); });
+    Office([this] {
+        FImpl->Found.clear();
+        FImpl->Cursor->gotoRange(FImpl->Document->getText()->getStart(), false);
+    });
 }
 
 void TWriterDocument::GoToEnd()
 {
-    Office([this] { FImpl->Cursor->gotoEnd(false); });
+    Office([this] { FImpl->Cursor->gotoRange(FImpl->Document->getText()->getEnd(), false); });
+}
+
+void TWriterDocument::InsertTable(int rows, int columns)
+{
+    Office([&] {
+        const Reference<text::XTextTable> table(
+            Reference<lang::XMultiServiceFactory>(FImpl->Document, UNO_QUERY_THROW)
+                ->createInstance(U("com.sun.star.text.TextTable")),
+            UNO_QUERY_THROW);
+        table->initialize(rows, columns);
+        const Reference<text::XTextViewCursor> &cursor = FImpl->Cursor;
+        cursor->getText()->insertTextContent(Range(cursor), Reference<text::XTextContent>(table, UNO_QUERY_THROW), false);
+        cursor->gotoRange(Reference<text::XText>(table->getCellByName(U("A1")), UNO_QUERY_THROW)->getStart(), false);
+        FImpl->Changed();
+    });
+}
+
+void TWriterDocument::GoToCell(const QString &name)
+{
+    Office([&] {
+        Reference<text::XTextTable> table;
+        Reference<beans::XPropertySet>(FImpl->Cursor, UNO_QUERY_THROW)->getPropertyValue(U("TextTable")) >>= table;
+        if (!table.is())
+            throw EVarnelError(QStringLiteral("The cursor is in no table."));
+        FImpl->Cursor->gotoRange(
+            Reference<text::XText>(table->getCellByName(U(name)), UNO_QUERY_THROW)->getStart(), false);
+    });
+}
+
+void TWriterDocument::InsertNote(bool endnote)
+{
+    Office([&] {
+        const Reference<text::XFootnote> note(
+            Reference<lang::XMultiServiceFactory>(FImpl->Document, UNO_QUERY_THROW)
+                ->createInstance(U(endnote ? "com.sun.star.text.Endnote" : "com.sun.star.text.Footnote")),
+            UNO_QUERY_THROW);
+        const Reference<text::XTextViewCursor> &cursor = FImpl->Cursor;
+        cursor->getText()->insertTextContent(Range(cursor), Reference<text::XTextContent>(note, UNO_QUERY_THROW), false);
+        cursor->gotoRange(Reference<text::XText>(note, UNO_QUERY_THROW)->getEnd(), false);
+        FImpl->Changed();
+    });
+}
+
+void TWriterDocument::InsertFrame()
+{
+    Office([&] {
+        const Reference<text::XTextFrame> frame(
+            Reference<lang::XMultiServiceFactory>(FImpl->Document, UNO_QUERY_THROW)
+                ->createInstance(U("com.sun.star.text.TextFrame")),
+            UNO_QUERY_THROW);
+        const Reference<text::XTextViewCursor> &cursor = FImpl->Cursor;
+        cursor->getText()->insertTextContent(Range(cursor), Reference<text::XTextContent>(frame, UNO_QUERY_THROW), false);
+        cursor->gotoRange(frame->getText()->getEnd(), false);
+        FImpl->Changed();
+    });
+}
+
+void TWriterDocument::GoToHeader()
+{
+    Office([&] {
+        Reference<beans::XPropertySet> cursorProperties(FImpl->Cursor, UNO_QUERY_THROW);
+        OUString styleName;
+        cursorProperties->getPropertyValue(U("PageStyleName")) >>= styleName;
+        Reference<container::XNameAccess> pageStyles;
+        Reference<style::XStyleFamiliesSupplier>(FImpl->Document, UNO_QUERY_THROW)
+                ->getStyleFamilies()
+                ->getByName(U("PageStyles"))
+            >>= pageStyles;
+        Reference<beans::XPropertySet> style;
+        pageStyles->getByName(styleName) >>= style;
+        style->setPropertyValue(U("HeaderIsOn"), Any(true));
+        Reference<text::XText> header;
+        style->getPropertyValue(U("HeaderText")) >>= header;
+        FImpl->Cursor->gotoRange(header->getEnd(), false);
+        FImpl->Changed();
+    });
+}
+
+QString TWriterDocument::TextHere()
+{
+    return Office<QString>([this] { return Q(FImpl->Cursor->getText()->getString()); });
+}
+
+void TWriterDocument::Save()
+{
+    Office([this] { Reference<frame::XStorable>(FImpl->Document, UNO_QUERY_THROW)->store(); });
 }
 
 QString TWriterDocument::SelectionText()
 {
-    return Office<QString>([this] { return Q(FImpl->Cursor->getString()); });
+    return Office<QString>([this] { return Q(FImpl->Found.is() ? FImpl->Found->getString() : FImpl->Cursor->getString()); });
 }
 
 void TWriterDocument::DeleteSelection()
 {
-    Office([this] {
-        const Reference<text::XTextViewCursor> &cursor = FImpl->Cursor;
-        if (cursor->isCollapsed())
-            return;
-        cursor->getText()->insertString(Range(cursor), OUString(), true);
-        FImpl->Changed();
-    });
+    Office([this] { FImpl->DeleteSelection(); });
 }
 
 void TWriterDocument::InsertAfterSelection(const QString &text)
 {
     Office([&] {
-        const Reference<text::XTextViewCursor> &cursor = FImpl->Cursor;
-        cursor->getText()->insertString(cursor->getEnd(), U(text), false);
+        const Reference<text::XTextRange> end = FImpl->Found.is() ? FImpl->Found->getEnd() : FImpl->Cursor->getEnd();
+        end->getText()->insertString(end, U(text), false);
         FImpl->Changed();
     });
 }
@@ -627,12 +985,14 @@ bool TWriterDocument::FindBracketed()
         descriptor->setSearchString(U("\\[[^\\]]*\\]"));
         Reference<beans::XPropertySet>(descriptor, UNO_QUERY_THROW)
             ->setPropertyValue(U("SearchRegularExpression"), Any(true));
-        Reference<uno::XInterface> hit = searchable->findNext(FImpl->Cursor->getEnd(), descriptor);
+        Reference<uno::XInterface> hit
+            = searchable->findNext(FImpl->Found.is() ? FImpl->Found->getEnd() : FImpl->Cursor->getEnd(), descriptor);
         if (!hit.is())
             hit = searchable->findFirst(descriptor); // on from the start of the document
         if (!hit.is())
             return false;
-        FImpl->Select(Any(Reference<text::XTextRange>(hit, UNO_QUERY_THROW)));
+        FImpl->Found.set(hit, UNO_QUERY_THROW);
+        FImpl->Cursor->gotoRange(FImpl->Found->getEnd(), false);
         return true;
     });
 }

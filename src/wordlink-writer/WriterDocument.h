@@ -55,6 +55,8 @@ public:
     void SelectField(int index) override;
     void UpdateFields() override;
     void InsertCitation(const QString &tag) override;
+    void InsertCitationOf(const TCitationSource &source) override;
+    void ReplaceFieldWithText(int index, const QString &text) override;
     void GoToStart() override;
     QString SelectionText() override;
     void DeleteSelection() override;
@@ -64,14 +66,25 @@ public:
     bool FindBracketed() override;
 
     // For tools and tests: the body text as shown (paragraphs joined by "\n"), the texts set in bold, typing at
-    // the cursor (a new paragraph for "\n"), the cursor at the end, saving under a file name (the format by its
-    // extension: .odt or .docx) and closing.
+    // the cursor (a new paragraph for "\n"), the cursor at the end of the body, saving under a file name (the
+    // format by its extension: .odt or .docx), saving in place and closing.
     QString Text();
     QStringList BoldTexts();
     void TypeText(const QString &text);
     void GoToEnd();
     void SaveAs(const QString &fileName);
+    void Save();
     void Close();
+    // Building documents as people write them: a table at the cursor (the cursor then in its first cell; inside
+    // a cell it is a nested table), the cursor into a cell of the table it is in, a footnote or endnote and a
+    // frame at the cursor (the cursor then in its text), the cursor into the page header, and the text the
+    // cursor is in as shown.
+    void InsertTable(int rows, int columns);
+    void GoToCell(const QString &name);
+    void InsertNote(bool endnote);
+    void InsertFrame();
+    void GoToHeader();
+    QString TextHere();
 
 private:
     std::unique_ptr<TImpl> FImpl;

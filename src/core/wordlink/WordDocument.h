@@ -51,9 +51,16 @@ public:
     // Every field shows its text again; citations are numbered in order of first citation.
     virtual void UpdateFields() = 0;
 
+    // A citation's field replaced by plain text (its shown text): the field and its marks go, the text stays
+    // where the field was, whatever part of the document holds it. By default through the selection.
+    virtual void ReplaceFieldWithText(int index, const QString &text);
+
     // --- the selection ------------------------------------------------------------------------------------------
     // A citation field of the tag in place of the selection; the cursor ends after it.
     virtual void InsertCitation(const QString &tag) = 0;
+    // A citation of the source's paper at the cursor, its source added first when the document has none of the
+    // tag. A word processor that keeps each citation's data in the citation itself takes it from here.
+    virtual void InsertCitationOf(const TCitationSource &source);
     // The cursor at the start of the document.
     virtual void GoToStart() = 0;
     virtual QString SelectionText() = 0;

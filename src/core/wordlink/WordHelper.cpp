@@ -8,6 +8,7 @@
 #include "styles/ReferenceText.h"
 #include "styles/Templater.h"
 
+#include <QMap>
 #include <QSet>
 
 namespace {
@@ -75,16 +76,59 @@ int TWordHelper::FindCitation(const QString &tag)
     return 0;
 }
 
+void TWordDocument::InsertCitationOf(const TCitationSource &source)
+{
+    bool known = false;
+    for (int index = 1, count = SourceCount(); index <= count && !known; ++index)
+        known = SourceXml(index).contains(source.Tag);
+    if (!known)
+        AddSource(source);
+    InsertCitation(source.Tag);
+}
+
+void TWordDocument::ReplaceFieldWithText(int index, const QString &text)
+{
+    SetFieldLocked(index, false);
+    SelectField(index);
+    DeleteSelection();
+    InsertAfterSelection(text);
+}
+
 void TWordHelper::AddCitations(const TPaperRefs &papers, bool fastMode)
 {
-    for (const TPaperRecord *paper : papers) {
-        const TCitationSource source = CitationSourceOf(*paper);
-        if (FindCitation(source.Tag) == 0)
-            FDocument.AddSource(source);
-        FDocument.InsertCitation(source.Tag);
-    }
+    for (const TPaperRecord *paper : papers)
+        FDocument.InsertCitationOf(CitationSourceOf(*paper));
     if (!fastMode)
         FDocument.UpdateFields();
+}
+
+QStringList TWordHelper::CitedTags()
+{
+    const int count = FDocument.FieldCount();
+    QStringList tags;
+    // The numbers the document shows, when every citation shows one ("[n]") and each tag always the same.
+    QMap<int, QString> byNumber;
+    bool numbered = true;
+    for (int index = 1; index <= count; ++index) {
+        if (FDocument.FieldType(index) != CitationFieldType)
+            continue;
+        const QString tag = CitationTag(FDocument.FieldCode(index));
+        if (!tags.contains(tag))
+            tags << tag;
+        if (!numbered)
+            continue;
+        QString shown = FDocument.FieldResult(index).trimmed();
+        bool isNumber = false;
+        const int number = shown.startsWith(u'[') && shown.endsWith(u']') ? shown.mid(1, shown.size() - 2).toInt(&isNumber) : 0;
+        numbered = isNumber && number > 0 && byNumber.value(number, tag) == tag;
+        if (numbered)
+            byNumber.insert(number, tag);
+    }
+    // A word processor may number citations in its own order (one that puts endnotes or headers first): the
+    // list then follows the numbers the reader sees in the text.
+    if (numbered && byNumber.size() == tags.size() && byNumber.firstKey() == 1 && byNumber.lastKey() == tags.size())
+        return byNumber.values();
+    return tags;
 }
 
 void TWordHelper::PrepareReferenses()
@@ -92,13 +136,10 @@ void TWordHelper::PrepareReferenses()
     if (!FTemplater)
         throw EVarnelError(QStringLiteral("No citation style is chosen."));
     FDocument.UpdateFields();
-    const int count = FDocument.FieldCount();
     QSet<int> seen;
     QStringList lines;
-    for (int index = 1; index <= count; ++index) {
-        if (FDocument.FieldType(index) != CitationFieldType)
-            continue;
-        const std::unique_ptr<TPaperRecord> paper = PaperOfTag(CitationTag(FDocument.FieldCode(index)));
+    for (const QString &tag : CitedTags()) {
+        const std::unique_ptr<TPaperRecord> paper = PaperOfTag(tag);
         if (paper && seen.contains(paper->ID))
             continue;
         const int number = int(lines.size()) + 1;
@@ -116,25 +157,15 @@ void TWordHelper::PrepareReferenses()
 void TWordHelper::ConvertToText()
 {
     // What every citation shows is read first: a word processor that numbers its citations renumbers the rest
-    // as soon as one of them is gone.
-    int count = FDocument.FieldCount();
-    QStringList shownTexts;
+    // as soon as one of them is gone. They are replaced from the last one back, so that the places of those
+    // still to come stay as they were read.
+    const int count = FDocument.FieldCount();
+    std::vector<std::pair<int, QString>> citations;
     for (int index = 1; index <= count; ++index)
         if (FDocument.FieldType(index) == CitationFieldType)
-            shownTexts << FDocument.FieldResult(index);
-    qsizetype converted = 0;
-    for (int index = 1; index <= count && converted < shownTexts.size();) {
-        if (FDocument.FieldType(index) != CitationFieldType) {
-            ++index;
-            continue;
-        }
-        const QString shown = shownTexts[converted++];
-        FDocument.SetFieldLocked(index, false);
-        FDocument.SelectField(index);
-        FDocument.DeleteSelection();
-        FDocument.InsertAfterSelection(shown);
-        count = FDocument.FieldCount(); // the next field is now at this index
-    }
+            citations.emplace_back(index, FDocument.FieldResult(index));
+    for (auto citation = citations.rbegin(); citation != citations.rend(); ++citation)
+        FDocument.ReplaceFieldWithText(citation->first, citation->second);
     FDocument.ReplaceAll(QStringLiteral("] ["), QStringLiteral(", "));
 }
 
@@ -168,15 +199,14 @@ void TWordHelper::ConvertToObjects(int groupID)
 void TWordHelper::ObjectsToGroup(int groupID)
 {
     FDocument.UpdateFields();
-    const int count = FDocument.FieldCount();
     QSet<int> seen;
-    for (int index = 1; index <= count; ++index) {
-        if (FDocument.FieldType(index) != CitationFieldType)
-            continue;
-        const QString tag = CitationTag(FDocument.FieldCode(index));
+    for (const QString &tag : CitedTags()) {
         std::unique_ptr<TPaperRecord> paper = PaperOfTag(tag);
         if (!paper) {
-            FPrompts.ShowMessage(QStringLiteral("Citation %1 wasn't found in the database!").arg(tag));
+            // Told once for every citation of it.
+            for (int index = 1, count = FDocument.FieldCount(); index <= count; ++index)
+                if (FDocument.FieldType(index) == CitationFieldType && CitationTag(FDocument.FieldCode(index)) == tag)
+                    FPrompts.ShowMessage(QStringLiteral("Citation %1 wasn't found in the database!").arg(tag));
             continue;
         }
         if (seen.contains(paper->ID))

@@ -43,6 +43,9 @@ public:
     void UpdateReferences();
 
 private:
+    // The tags of the cited papers, each once: in the order of the numbers the document shows when it numbers
+    // every citation, else in order of first citation.
+    QStringList CitedTags();
     // The library's paper of that file name; none when the library has no such paper.
     std::unique_ptr<TPaperRecord> PaperOfTag(const QString &tag);
     std::unique_ptr<TPaperRecord> PaperAtPlace(int groupID, int place);
