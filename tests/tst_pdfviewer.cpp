@@ -208,9 +208,10 @@ private Q_SLOTS:
         QTRY_COMPARE(viewer.HitCount(), 2);
         QCOMPARE(viewer.FindResult()->text(), QStringLiteral("1 of 2"));
         QCOMPARE(viewer.CurrentPage(), 1);
-        QRect hit = viewer.HitRects(0).front().toAlignedRect();
+        const auto hitRect = [&viewer](int index) { return viewer.HitRects(index).front().toAlignedRect(); };
+        QTRY_VERIFY(DarkPixels(viewer, hitRect(0)) > 20); // the word's letters, once the page is drawn
+        QRect hit = hitRect(0);
         QVERIFY(viewer.PdfView()->viewport()->rect().contains(hit));
-        QTRY_VERIFY(DarkPixels(viewer, hit) > 20); // the word's letters, once the page is drawn
         const QImage shown = viewer.PdfView()->viewport()->grab().toImage();
         const QColor wash = shown.pixelColor(hit.center() * shown.devicePixelRatio() + QPoint(0, 0));
         QVERIFY(DarkPixels(viewer, hit.translated(0, 3 * hit.height())) == 0); // blank paper below it
@@ -218,9 +219,8 @@ private Q_SLOTS:
         viewer.FindNext();
         QCOMPARE(viewer.FindResult()->text(), QStringLiteral("2 of 2"));
         QCOMPARE(viewer.CurrentPage(), 3);
-        hit = viewer.HitRects(1).front().toAlignedRect();
-        QVERIFY(viewer.PdfView()->viewport()->rect().contains(hit));
-        QTRY_VERIFY(DarkPixels(viewer, hit) > 20);
+        QTRY_VERIFY(DarkPixels(viewer, hitRect(1)) > 20);
+        QVERIFY(viewer.PdfView()->viewport()->rect().contains(hitRect(1)));
         viewer.FindNext();
         QCOMPARE(viewer.FindResult()->text(), QStringLiteral("1 of 2"));
         viewer.FindPrevious();

@@ -1,4 +1,5 @@
 #include "DatabaseFixture.h"
+#include "HeadlessWriter.h"
 #include "WriterDocument.h"
 #include "shell/VarnelError.h"
 #include "styles/Templater.h"
@@ -11,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
+
+#include <tuple>
 
 namespace {
 
@@ -29,15 +32,14 @@ QString Connection(quint16 port)
 } // namespace
 
 // The word-link operations on a real LibreOffice Writer: a headless soffice listening on a loopback port with a
-// throwaway profile, started for this suite and stopped by its process id at the end. The library holds five
+// throwaway profile, started for this suite and stopped at the end. The library holds five
 // papers of "Wear" in the group "Cited", in their order.
 class TestWriter : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir FProfile;
-    QProcess FOffice;
-    std::unique_ptr<TWriterConnection> FWriter;
+    std::unique_ptr<THeadlessWriter> FOffice;
+    TWriterConnection *FWriter = nullptr;
     std::unique_ptr<TDatabaseFixture> FDb;
     TPapers FPapers;
     int FGroup = 0;
@@ -68,25 +70,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         FClock.start();
-        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        QVERIFY2(!soffice.isEmpty(), "LibreOffice Writer (soffice) is not installed");
-        const quint16 port = FreePort();
-        FOffice.setProgram(soffice);
-        FOffice.setArguments({QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--norestore"),
-            QStringLiteral("--nologo"), QStringLiteral("--nodefault"),
-            QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(FProfile.path()).toString(),
-            QStringLiteral("--accept=%1;").arg(Connection(port))});
-        FOffice.start();
-        QVERIFY(FOffice.waitForStarted());
-        // A fresh profile makes the office restart once before it listens.
-        for (int attempt = 0; !FWriter && attempt < 300; ++attempt) {
-            try {
-                FWriter = std::make_unique<TWriterConnection>(Connection(port));
-            } catch (const EVarnelError &) {
-                QTest::qWait(100);
-            }
-        }
-        QVERIFY2(FWriter, "soffice did not listen within 30 s");
+        FOffice = std::make_unique<THeadlessWriter>();
+        FWriter = &FOffice->Connection();
         qInfo("soffice listening after %lld ms", FClock.elapsed());
 
         FDb = std::make_unique<TDatabaseFixture>();
@@ -106,13 +91,8 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        if (FWriter)
-            FWriter->Terminate();
-        FWriter.reset();
-        if (!FOffice.waitForFinished(10000)) {
-            FOffice.kill();
-            FOffice.waitForFinished(5000);
-        }
+        FWriter = nullptr;
+        FOffice.reset();
         FPapers.clear();
         FDb.reset();
         qInfo("the Writer suite took %lld ms", FClock.elapsed());
@@ -356,6 +336,85 @@ private Q_SLOTS:
         std::unique_ptr<TWriterDocument> document = FWriter->OpenDocument(odt);
         QCOMPARE(Tags(*document), (QStringList {Paper(4)->FileName, Paper(1)->FileName, Paper(2)->FileName}));
         document->Close();
+    }
+
+    // varnel-cli writer on document files in a Writer of its own (.docx and .odt saved in place in their own
+    // formats), and on the current document of the suite's Writer through --connection.
+    void commandLine()
+    {
+        QTemporaryDir folder;
+        const auto tool = [&](const QStringList &arguments) {
+            QProcess process;
+            process.start(QStringLiteral(VARNEL_CLI_BINARY),
+                QStringList {QStringLiteral("--data-dir"), folder.filePath(QStringLiteral("data"))} + arguments);
+            process.waitForStarted();
+            process.closeWriteChannel();
+            if (!process.waitForFinished(120000))
+                process.kill();
+            return std::tuple {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+        };
+        QProcess import;
+        import.start(QStringLiteral(VARNEL_CLI_BINARY), {QStringLiteral("--data-dir"),
+            folder.filePath(QStringLiteral("data")), QStringLiteral("import"), QStringLiteral("-")});
+        import.write("TY  - JOUR\r\nT1  - Written up\r\nJO  - Wear\r\nAU  - Smith, J\r\nPY  - 2001\r\nVL  - 3\r\nER  - \r\n"
+                     "TY  - JOUR\r\nT1  - Cited second\r\nJO  - Wear\r\nAU  - Jones, K\r\nPY  - 2002\r\nVL  - 4\r\nER  - \r\n");
+        import.closeWriteChannel();
+        QVERIFY(import.waitForFinished(60000));
+        QCOMPARE(import.exitCode(), 0);
+
+        for (const QString &name : {QStringLiteral("manuscript.docx"), QStringLiteral("manuscript.odt")}) {
+            const QString file = folder.filePath(name);
+            {
+                std::unique_ptr<TWriterDocument> document = FWriter->NewDocument();
+                document->TypeText(QStringLiteral("My manuscript."));
+                document->SaveAs(file);
+                document->Close();
+            }
+            auto [code, out, err] = tool({QStringLiteral("writer"), QStringLiteral("cite"), QStringLiteral("--id"),
+                QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("--document"), file});
+            QCOMPARE(code, 0);
+            QCOMPARE(out, QStringLiteral("Cited: 2\n"));
+            std::tie(code, out, err) = tool({QStringLiteral("writer"), QStringLiteral("bibliography"),
+                QStringLiteral("--document"), file});
+            QVERIFY2(code == 0, qPrintable(err));
+            std::tie(code, out, err) = tool({QStringLiteral("writer"), QStringLiteral("extract"), QStringLiteral("--group"),
+                QStringLiteral("Manuscript ") + name, QStringLiteral("--document"), file});
+            QCOMPARE(code, 0);
+            QCOMPARE(out, QStringLiteral("2\tCited second\n1\tWritten up\n"));
+            {
+                // (.docx keeps the numbers but not Writer's brackets around them: refreshed, they are back.)
+                std::unique_ptr<TWriterDocument> document = FWriter->OpenDocument(file);
+                document->UpdateFields();
+                const QString text = document->Text();
+                QVERIFY2(text.startsWith(QStringLiteral("My manuscript.[1][2]")), qPrintable(text));
+                QVERIFY2(text.contains(QStringLiteral("[1] K. Jones")) && text.contains(QStringLiteral("[2] J. Smith")),
+                    qPrintable(text));
+                document->Close();
+            }
+            std::tie(code, out, err) = tool({QStringLiteral("writer"), QStringLiteral("to-text"), QStringLiteral("--document"), file});
+            QCOMPARE(code, 0);
+            std::unique_ptr<TWriterDocument> document = FWriter->OpenDocument(file);
+            QCOMPARE(document->FieldCount(), 0);
+            QVERIFY2(document->Text().startsWith(QStringLiteral("My manuscript.[1][2]")), qPrintable(document->Text()));
+            document->Close();
+        }
+
+        // The running Writer's current document, and the errors of a wrong command line or a missing file.
+        std::unique_ptr<TWriterDocument> current = FWriter->NewDocument();
+        auto [code, out, err] = tool({QStringLiteral("writer"), QStringLiteral("cite"), QStringLiteral("--id"),
+            QStringLiteral("1"), QStringLiteral("--connection"), FOffice->ConnectionString()});
+        QVERIFY2(code == 0, qPrintable(err));
+        QCOMPARE(current->FieldCount(), 1);
+        QCOMPARE(current->FieldResult(1), QStringLiteral("[1]"));
+        current->Close();
+        std::tie(code, out, err) = tool({QStringLiteral("writer"), QStringLiteral("extract")});
+        QCOMPARE(code, 2);
+        QVERIFY2(err.contains(QStringLiteral("writer extract takes --group NAME")), qPrintable(err));
+        std::tie(code, out, err) = tool({QStringLiteral("writer"), QStringLiteral("refresh"), QStringLiteral("--document"),
+            folder.filePath(QStringLiteral("missing.docx"))});
+        QCOMPARE(code, 1);
+        QVERIFY2(err.contains(QStringLiteral("There is no document")), qPrintable(err));
     }
 
     // Saved by Writer as .odt and opened again, a document keeps its citations: the fields, their tags and

@@ -38,6 +38,10 @@ const std::vector<TCommand> &Commands()
         {"group-papers", "group-papers GID PID...", "Add papers to a group.", RunGroupPapers},
         {"fetch", "fetch URL [--no-download]", "Add a paper from its web address or DOI and download its PDF.",
             RunFetch},
+        {"writer",
+            "writer (cite --id ID... | bibliography [--style TITLE] | to-text | to-objects --group NAME | "
+            "extract --group NAME | refresh) [--connection STRING | --document FILE] [--fast] [--at-end]",
+            "Cite, list, convert and collect citations in the running Writer's document, or in a file.", RunWriter},
     };
     return commands;
 }

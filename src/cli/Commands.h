@@ -70,3 +70,4 @@ int RunGroupsExport(TCliContext &context, const QStringList &arguments);
 int RunGroupsImport(TCliContext &context, const QStringList &arguments);
 
 int RunFetch(TCliContext &context, const QStringList &arguments);
+int RunWriter(TCliContext &context, const QStringList &arguments);

@@ -308,6 +308,8 @@ public:
         : FEntries(entries)
     { }
 
+    int Restored = 0; // citations that got their tags back
+
     void Walk(const Reference<text::XText> &text)
     {
         const Reference<container::XEnumeration> paragraphs
@@ -391,6 +393,7 @@ private:
             if (IsEntryNumber(entry.Source.Tag) && !markTag.isEmpty()) {
                 entry.Source.Tag = markTag;
                 RestoreIdentifier(field, data, markTag);
+                ++Restored;
             }
             entry.Shown = Q(field->getPresentation(false));
             entry.Mark = mark;
@@ -494,16 +497,29 @@ struct TWriterDocument::TImpl
     const std::vector<TFieldEntry> &AllFields()
     {
         if (!FieldsKnown) {
-            Entries.clear();
-            TFieldWalk walk(Entries);
-            for (const auto &header : HeaderAndFooterTexts(Document, true))
-                walk.Walk(header);
-            walk.Walk(Document->getText());
-            for (const auto &footer : HeaderAndFooterTexts(Document, false))
-                walk.Walk(footer);
+            const int restored = Walk();
             FieldsKnown = true;
+            // Citations read back from .docx show their old numbers without brackets, or their tags once given
+            // back: numbered again, they show what the text will keep.
+            if (restored > 0) {
+                Refresh();
+                Walk();
+                FieldsKnown = true;
+            }
         }
         return Entries;
+    }
+
+    int Walk()
+    {
+        Entries.clear();
+        TFieldWalk walk(Entries);
+        for (const auto &header : HeaderAndFooterTexts(Document, true))
+            walk.Walk(header);
+        walk.Walk(Document->getText());
+        for (const auto &footer : HeaderAndFooterTexts(Document, false))
+            walk.Walk(footer);
+        return walk.Restored;
     }
 
     void Changed() { FieldsKnown = false; }
@@ -665,15 +681,24 @@ TWriterConnection::TWriterConnection(const QString &connection)
     : FImpl(std::make_unique<TImpl>())
 {
     const Reference<uno::XComponentContext> local = LocalContext();
-    try {
-        const Reference<bridge::XUnoUrlResolver> resolver = bridge::UnoUrlResolver::create(local);
-        FImpl->Context.set(resolver->resolve(U(QStringLiteral("uno:%1;StarOffice.ComponentContext").arg(connection))),
-            UNO_QUERY_THROW);
-        FImpl->Desktop = frame::Desktop::create(FImpl->Context);
-    } catch (const connection::NoConnectException &) {
-        throw EVarnelError(NotRunning(connection));
-    } catch (const uno::Exception &error) {
-        throw EVarnelError(NotRunning(connection) + QStringLiteral("\n(%1)").arg(Q(error.Message)));
+    // A bridge the office dropped a moment ago (one action right after another) is tried once more before the
+    // user is told that Writer is not running.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            const Reference<bridge::XUnoUrlResolver> resolver = bridge::UnoUrlResolver::create(local);
+            FImpl->Context.set(
+                resolver->resolve(U(QStringLiteral("uno:%1;StarOffice.ComponentContext").arg(connection))),
+                UNO_QUERY_THROW);
+            FImpl->Desktop = frame::Desktop::create(FImpl->Context);
+            return;
+        } catch (const connection::NoConnectException &) {
+            if (attempt >= 2)
+                throw EVarnelError(NotRunning(connection));
+        } catch (const uno::Exception &error) {
+            if (attempt >= 2)
+                throw EVarnelError(NotRunning(connection) + QStringLiteral("\n(%1)").arg(Q(error.Message)));
+        }
+        QThread::msleep(200);
     }
 }
 

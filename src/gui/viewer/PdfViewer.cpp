@@ -190,6 +190,7 @@ void TPdfViewer::ApplyZoom()
 {
     static const QRegularExpression zoom(QStringLiteral("-zoom\\s+\"?([^\"]+)\"?"));
     const QString value = zoom.match(FParams).captured(1).trimmed().toLower();
+    KeepPageAfterLayout();
     if (value == QLatin1String("fit page")) {
         FView->setZoomMode(QPdfView::ZoomMode::FitInView);
     } else if (bool ok = false; value.toDouble(&ok), ok && value.toDouble() > 0) {
@@ -198,7 +199,6 @@ void TPdfViewer::ApplyZoom()
     } else {
         FView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     }
-    KeepPageAfterLayout();
     UpdateControls();
 }
 
@@ -331,6 +331,7 @@ void TPdfViewer::GoToPage(int page)
 {
     if (PageCount() == 0)
         return;
+    GoElsewhere();
     FPage = std::clamp(page, 0, PageCount() - 1);
     ScrollToPage(FPage);
     UpdateControls();
@@ -377,20 +378,31 @@ void TPdfViewer::KeepPageAfterLayout()
 {
     if (PageCount() == 0 || FLayoutPending)
         return;
-    // The view lays its pages out when it handles the change; the page is brought back after that.
+    // The view lays its pages out when it handles the change; the place in the page is brought back after
+    // that, unless the user or a command went elsewhere meanwhile.
+    const QRect page = PageRect(FPage);
+    const qreal down = page.height() > 0 ? std::max(0, FView->documentMargins().top() - page.top()) / qreal(page.height()) : 0;
     FLayoutPending = true;
-    QTimer::singleShot(0, this, [this] {
+    const int generation = FLayoutGeneration;
+    QTimer::singleShot(0, this, [this, down, generation] {
         FLayoutPending = false;
-        if (PageCount() > 0)
-            ScrollToPage(FPage);
+        if (PageCount() > 0 && generation == FLayoutGeneration)
+            ScrollToPage(FPage, down * DocumentPageRect(FPage).height());
     });
+}
+
+// A place chosen on purpose (a page, a hit) wins over one being brought back after a new layout.
+void TPdfViewer::GoElsewhere()
+{
+    ++FLayoutGeneration;
+    FLayoutPending = false;
 }
 
 void TPdfViewer::SetZoom(qreal factor)
 {
+    KeepPageAfterLayout(); // the place is taken before the view lays its pages out anew
     FView->setZoomMode(QPdfView::ZoomMode::Custom);
     FView->setZoomFactor(std::clamp(factor, MinZoom, MaxZoom));
-    KeepPageAfterLayout();
     UpdateControls();
 }
 
@@ -406,15 +418,15 @@ void TPdfViewer::ZoomOut()
 
 void TPdfViewer::FitWidth()
 {
-    FView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     KeepPageAfterLayout();
+    FView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     UpdateControls();
 }
 
 void TPdfViewer::FitPage()
 {
-    FView->setZoomMode(QPdfView::ZoomMode::FitInView);
     KeepPageAfterLayout();
+    FView->setZoomMode(QPdfView::ZoomMode::FitInView);
     UpdateControls();
 }
 
@@ -472,6 +484,7 @@ void TPdfViewer::ShowHit()
         return;
     const QPdfLink link = FSearch->resultAtIndex(FHit);
     const QList<QRectF> rects = HitRects(FHit);
+    GoElsewhere();
     FPage = link.page();
     if (!rects.isEmpty()) {
         const QRect shown = FView->viewport()->rect();

@@ -83,6 +83,7 @@ private:
     void SetZoom(qreal factor);
     // After the view lays its pages out again (a resize, another zoom), the page shown stays the same.
     void KeepPageAfterLayout();
+    void GoElsewhere();
     void ScrollToPage(int page, qreal yInPage = 0);
     void Scrolled();
     void ShowHit();
@@ -112,6 +113,7 @@ private:
     int FPage = 0;
     int FHit = -1;
     bool FLayoutPending = false;
+    int FLayoutGeneration = 0;
     bool FChoosingPage = false;
     QHash<QString, int> FPageOfFile; // this session's last page of each file shown
 };
