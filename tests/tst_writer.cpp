@@ -338,6 +338,41 @@ private Q_SLOTS:
         document->Close();
     }
 
+    // Two hundred citations over two hundred paragraphs: each one numbered as its paper, the list of the five
+    // papers in number order, and every one turned into its number.
+    void twoHundredCitations()
+    {
+        std::unique_ptr<TWriterDocument> document = FWriter->NewDocument();
+        TWordHelper helper(*document, *FDb->Dm, FDb->Prompts);
+        helper.FTemplater = &FTemplater;
+        for (int i = 0; i < 200; ++i) {
+            document->TypeText(QStringLiteral("Paragraph %1 cites ").arg(i + 1));
+            helper.AddCitations({Paper((i * 3) % 5)}, true);
+            document->TypeText(QStringLiteral(".\n"));
+        }
+        helper.UpdateReferences();
+        const std::vector<TCitationField> citations = document->Citations();
+        QCOMPARE(int(citations.size()), 200);
+        // Papers in order of first citation: 0, 3, 1, 4, 2.
+        const int numberOfPaper[] = {1, 3, 5, 2, 4};
+        for (const TCitationField &citation : citations) {
+            int paper = 0;
+            while (Paper(paper)->FileName != citation.Tag)
+                ++paper;
+            QCOMPARE(citation.Shown, QStringLiteral("[%1]").arg(numberOfPaper[paper]));
+        }
+        helper.PrepareReferenses();
+        const QStringList lines = document->Text().split(u'\n');
+        for (int paper = 0; paper < 5; ++paper)
+            QCOMPARE(lines.value(199 + numberOfPaper[paper]), Plain(FTemplater.ParseString(*Paper(paper), numberOfPaper[paper])));
+        helper.ConvertToText();
+        QCOMPARE(document->FieldCount(), 0);
+        const QStringList converted = document->Text().split(u'\n');
+        QCOMPARE(converted.value(0), QStringLiteral("Paragraph 1 cites [1]."));
+        QCOMPARE(converted.value(198), QStringLiteral("Paragraph 199 cites [%1].").arg(numberOfPaper[(198 * 3) % 5]));
+        document->Close();
+    }
+
     // varnel-cli writer on document files in a Writer of its own (.docx and .odt saved in place in their own
     // formats), and on the current document of the suite's Writer through --connection.
     void commandLine()

@@ -26,7 +26,11 @@
 #include <com/sun/star/text/XBookmarksSupplier.hpp>
 #include <com/sun/star/text/XFootnote.hpp>
 #include <com/sun/star/text/XTextFrame.hpp>
+#include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/datatransfer/DataFlavor.hpp>
+#include <com/sun/star/document/XUndoManager.hpp>
+#include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/datatransfer/UnsupportedFlavorException.hpp>
 #include <com/sun/star/datatransfer/XTransferable.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
@@ -481,6 +485,11 @@ struct TWriterDocument::TImpl
     bool FieldsKnown = false;
     std::vector<TCitationSource> Pending; // sources added for citations still to be inserted
     int NextMark = 0; // the number of the next tag bookmark; 0 until the document's bookmarks were read
+    int Batches = 0; // open BeginBatch calls
+    // The citations as Citations() read them last, in Writer's own order: reading the text paragraph by
+    // paragraph costs milliseconds a paragraph, its list of fields far less.
+    std::vector<Reference<text::XTextField>> Listed;
+    QHash<QString, QList<Reference<text::XTextContent>>> MarksOfTag; // the tag bookmarks, read with the list
     // The text the last search found: the selection while it lasts. (The view cursor shows no text of a
     // selection inside a table cell, so the range itself is kept.)
     Reference<text::XTextRange> Found;
@@ -757,6 +766,33 @@ TWriterDocument::TWriterDocument(std::unique_ptr<TImpl> impl)
 
 TWriterDocument::~TWriterDocument() = default;
 
+void TWriterDocument::BeginBatch()
+{
+    if (FImpl->Batches > 0) {
+        ++FImpl->Batches;
+        return;
+    }
+    Office([this] {
+        // One undo step for the whole operation. (Locking the controllers costs a whole new layout at the end:
+        // slower, not faster.)
+        Reference<document::XUndoManagerSupplier>(FImpl->Document, UNO_QUERY_THROW)
+            ->getUndoManager()
+            ->enterUndoContext(U("Varnel"));
+    });
+    FImpl->Batches = 1;
+}
+
+void TWriterDocument::EndBatch()
+{
+    if (FImpl->Batches == 0 || --FImpl->Batches > 0)
+        return;
+    try {
+        Reference<document::XUndoManagerSupplier>(FImpl->Document, UNO_QUERY_THROW)->getUndoManager()->leaveUndoContext();
+    } catch (const uno::Exception &) {
+        // a document closed meanwhile has nothing left to unlock
+    }
+}
+
 int TWriterDocument::SourceCount()
 {
     return Office<int>([this] { return int(FImpl->Sources().size()); });
@@ -802,6 +838,73 @@ QString TWriterDocument::FieldResult(int index)
     return Office<QString>([&] {
         const TFieldEntry &entry = FImpl->Entry(index);
         return entry.Citation ? entry.Shown : Q(entry.Field->getPresentation(false));
+    });
+}
+
+std::vector<TCitationField> TWriterDocument::Citations()
+{
+    return Office<std::vector<TCitationField>>([this] {
+        std::vector<TCitationField> citations;
+        for (int round = 0; round < 2; ++round) {
+            citations.clear();
+            FImpl->Listed.clear();
+            bool numbersOnly = false;
+            const Reference<container::XEnumeration> fields
+                = Reference<text::XTextFieldsSupplier>(FImpl->Document, UNO_QUERY_THROW)->getTextFields()->createEnumeration();
+            while (fields->hasMoreElements()) {
+                const Reference<text::XTextField> field(fields->nextElement(), UNO_QUERY);
+                if (!field.is() || !Supports(field, BibliographyField))
+                    continue;
+                Sequence<beans::PropertyValue> data;
+                Reference<beans::XPropertySet>(field, UNO_QUERY_THROW)->getPropertyValue(U("Fields")) >>= data;
+                const QString tag = SourceOfEntry(data).Tag;
+                numbersOnly = numbersOnly || IsEntryNumber(tag);
+                FImpl->Listed.push_back(field);
+                citations.push_back({int(FImpl->Listed.size()), tag, Q(field->getPresentation(false))});
+            }
+            // Read back from .docx: the walk gives the citations their tags from their bookmarks first.
+            if (!numbersOnly || round > 0)
+                break;
+            FImpl->Changed();
+            FImpl->AllFields();
+        }
+        FImpl->MarksOfTag.clear();
+        const Reference<container::XNameAccess> bookmarks
+            = Reference<text::XBookmarksSupplier>(FImpl->Document, UNO_QUERY_THROW)->getBookmarks();
+        for (const OUString &name : bookmarks->getElementNames()) {
+            const QString tag = TagOfMark(Q(name)).first;
+            Reference<text::XTextContent> mark;
+            if (!tag.isEmpty() && (bookmarks->getByName(name) >>= mark) && mark.is())
+                FImpl->MarksOfTag[tag].append(mark);
+        }
+        return citations;
+    });
+}
+
+void TWriterDocument::ReplaceCitationWithText(const TCitationField &citation, const QString &text)
+{
+    Office([&] {
+        if (citation.Index < 1 || citation.Index > int(FImpl->Listed.size()))
+            throw EVarnelError(QStringLiteral("The document has no citation %1.").arg(citation.Index));
+        const Reference<text::XTextRange> anchor = FImpl->Listed[std::size_t(citation.Index - 1)]->getAnchor();
+        const Reference<text::XText> owner = anchor->getText();
+        // The bookmark of its tag that stands where the citation starts goes with it.
+        const Reference<text::XTextRangeCompare> compare(owner, UNO_QUERY);
+        QList<Reference<text::XTextContent>> &marks = FImpl->MarksOfTag[citation.Tag];
+        for (qsizetype i = 0; compare.is() && i < marks.size(); ++i) {
+            try {
+                const Reference<text::XTextRange> place = marks[i]->getAnchor();
+                if (place->getText() == owner && compare->compareRegionStarts(place, anchor) == 0) {
+                    owner->removeTextContent(marks[i]);
+                    marks.removeAt(i);
+                    break;
+                }
+            } catch (const lang::IllegalArgumentException &) {
+                // a bookmark in another text
+            }
+        }
+        owner->insertString(anchor, U(text), true);
+        FImpl->Changed();
     });
 }
 

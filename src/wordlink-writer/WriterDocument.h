@@ -44,6 +44,8 @@ public:
     explicit TWriterDocument(std::unique_ptr<TImpl> impl);
     ~TWriterDocument() override;
 
+    void BeginBatch() override;
+    void EndBatch() override;
     int SourceCount() override;
     QString SourceXml(int index) override;
     void AddSource(const TCitationSource &source) override;
@@ -57,6 +59,8 @@ public:
     void InsertCitation(const QString &tag) override;
     void InsertCitationOf(const TCitationSource &source) override;
     void ReplaceFieldWithText(int index, const QString &text) override;
+    std::vector<TCitationField> Citations() override;
+    void ReplaceCitationWithText(const TCitationField &citation, const QString &text) override;
     void GoToStart() override;
     QString SelectionText() override;
     void DeleteSelection() override;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <utility>
+#include <vector>
 
 // The bibliography data of one cited paper, as the document keeps it beside its citations.
 struct TCitationSource
@@ -23,6 +24,14 @@ struct TCitationSource
 // The field type of a citation, as the word-link operations see it; every other field has another type.
 constexpr int CitationFieldType = 96;
 
+// One citation of a document as the operations that take every citation read it.
+struct TCitationField
+{
+    int Index = 0; // a place the document gives it (its field index unless the document says otherwise)
+    QString Tag;
+    QString Shown;
+};
+
 // The open document of a running word processor, as the word-link operations use it: its bibliography sources,
 // its fields in document order, the selection (the user's cursor), search and replace, pasting formatted text
 // and refreshing the fields. Indexes count from 1. Every member may raise EVarnelError with the word
@@ -31,6 +40,11 @@ class TWordDocument
 {
 public:
     virtual ~TWordDocument() = default;
+
+    // One operation's changes as one step: the word processor may hold back redrawing (and group the undo)
+    // until the matching end. Nested pairs count as one.
+    virtual void BeginBatch() { }
+    virtual void EndBatch() { }
 
     // --- sources: one per cited paper ---------------------------------------------------------------------------
     virtual int SourceCount() = 0;
@@ -54,6 +68,14 @@ public:
     // A citation's field replaced by plain text (its shown text): the field and its marks go, the text stays
     // where the field was, whatever part of the document holds it. By default through the selection.
     virtual void ReplaceFieldWithText(int index, const QString &text);
+    // Every citation with its tag and shown text, read at once: by default the citation fields in document
+    // order. A word processor that is slow to go through its text in order may give them in another order (each
+    // still once). The places stay valid while citations are replaced with text, in any order.
+    virtual std::vector<TCitationField> Citations();
+    virtual void ReplaceCitationWithText(const TCitationField &citation, const QString &text)
+    {
+        ReplaceFieldWithText(citation.Index, text);
+    }
 
     // --- the selection ------------------------------------------------------------------------------------------
     // A citation field of the tag in place of the selection; the cursor ends after it.
@@ -79,4 +101,21 @@ public:
     // going on from the start of the document when there is none after it; false when there is none at all.
     // Text shown by fields is not searched.
     virtual bool FindBracketed() = 0;
+};
+
+// A batch of changes for the scope: begun here, ended however the scope is left.
+class TWordBatch
+{
+public:
+    explicit TWordBatch(TWordDocument &document)
+        : FDocument(document)
+    {
+        FDocument.BeginBatch();
+    }
+    ~TWordBatch() { FDocument.EndBatch(); }
+    TWordBatch(const TWordBatch &) = delete;
+    TWordBatch &operator=(const TWordBatch &) = delete;
+
+private:
+    TWordDocument &FDocument;
 };

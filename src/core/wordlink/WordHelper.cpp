@@ -86,6 +86,15 @@ void TWordDocument::InsertCitationOf(const TCitationSource &source)
     InsertCitation(source.Tag);
 }
 
+std::vector<TCitationField> TWordDocument::Citations()
+{
+    std::vector<TCitationField> citations;
+    for (int index = 1, count = FieldCount(); index <= count; ++index)
+        if (FieldType(index) == CitationFieldType)
+            citations.push_back({index, CitationTag(FieldCode(index)), FieldResult(index)});
+    return citations;
+}
+
 void TWordDocument::ReplaceFieldWithText(int index, const QString &text)
 {
     SetFieldLocked(index, false);
@@ -96,33 +105,30 @@ void TWordDocument::ReplaceFieldWithText(int index, const QString &text)
 
 void TWordHelper::AddCitations(const TPaperRefs &papers, bool fastMode)
 {
+    const TWordBatch batch(FDocument);
     for (const TPaperRecord *paper : papers)
         FDocument.InsertCitationOf(CitationSourceOf(*paper));
     if (!fastMode)
         FDocument.UpdateFields();
 }
 
-QStringList TWordHelper::CitedTags()
+QStringList TWordHelper::CitedTags(const std::vector<TCitationField> &citations)
 {
-    const int count = FDocument.FieldCount();
     QStringList tags;
     // The numbers the document shows, when every citation shows one ("[n]") and each tag always the same.
     QMap<int, QString> byNumber;
     bool numbered = true;
-    for (int index = 1; index <= count; ++index) {
-        if (FDocument.FieldType(index) != CitationFieldType)
-            continue;
-        const QString tag = CitationTag(FDocument.FieldCode(index));
-        if (!tags.contains(tag))
-            tags << tag;
+    for (const TCitationField &citation : citations) {
+        if (!tags.contains(citation.Tag))
+            tags << citation.Tag;
         if (!numbered)
             continue;
-        QString shown = FDocument.FieldResult(index).trimmed();
+        const QString shown = citation.Shown.trimmed();
         bool isNumber = false;
         const int number = shown.startsWith(u'[') && shown.endsWith(u']') ? shown.mid(1, shown.size() - 2).toInt(&isNumber) : 0;
-        numbered = isNumber && number > 0 && byNumber.value(number, tag) == tag;
+        numbered = isNumber && number > 0 && byNumber.value(number, citation.Tag) == citation.Tag;
         if (numbered)
-            byNumber.insert(number, tag);
+            byNumber.insert(number, citation.Tag);
     }
     // A word processor may number citations in its own order (one that puts endnotes or headers first): the
     // list then follows the numbers the reader sees in the text.
@@ -133,12 +139,13 @@ QStringList TWordHelper::CitedTags()
 
 void TWordHelper::PrepareReferenses()
 {
+    const TWordBatch batch(FDocument);
     if (!FTemplater)
         throw EVarnelError(QStringLiteral("No citation style is chosen."));
     FDocument.UpdateFields();
     QSet<int> seen;
     QStringList lines;
-    for (const QString &tag : CitedTags()) {
+    for (const QString &tag : CitedTags(FDocument.Citations())) {
         const std::unique_ptr<TPaperRecord> paper = PaperOfTag(tag);
         if (paper && seen.contains(paper->ID))
             continue;
@@ -156,21 +163,19 @@ void TWordHelper::PrepareReferenses()
 
 void TWordHelper::ConvertToText()
 {
+    const TWordBatch batch(FDocument);
     // What every citation shows is read first: a word processor that numbers its citations renumbers the rest
     // as soon as one of them is gone. They are replaced from the last one back, so that the places of those
     // still to come stay as they were read.
-    const int count = FDocument.FieldCount();
-    std::vector<std::pair<int, QString>> citations;
-    for (int index = 1; index <= count; ++index)
-        if (FDocument.FieldType(index) == CitationFieldType)
-            citations.emplace_back(index, FDocument.FieldResult(index));
+    const std::vector<TCitationField> citations = FDocument.Citations();
     for (auto citation = citations.rbegin(); citation != citations.rend(); ++citation)
-        FDocument.ReplaceFieldWithText(citation->first, citation->second);
+        FDocument.ReplaceCitationWithText(*citation, citation->Shown);
     FDocument.ReplaceAll(QStringLiteral("] ["), QStringLiteral(", "));
 }
 
 void TWordHelper::ConvertToObjects(int groupID)
 {
+    const TWordBatch batch(FDocument);
     FDocument.GoToStart();
     const auto findNext = [this] {
         try {
@@ -198,14 +203,16 @@ void TWordHelper::ConvertToObjects(int groupID)
 
 void TWordHelper::ObjectsToGroup(int groupID)
 {
+    const TWordBatch batch(FDocument);
     FDocument.UpdateFields();
     QSet<int> seen;
-    for (const QString &tag : CitedTags()) {
+    const std::vector<TCitationField> citations = FDocument.Citations();
+    for (const QString &tag : CitedTags(citations)) {
         std::unique_ptr<TPaperRecord> paper = PaperOfTag(tag);
         if (!paper) {
             // Told once for every citation of it.
-            for (int index = 1, count = FDocument.FieldCount(); index <= count; ++index)
-                if (FDocument.FieldType(index) == CitationFieldType && CitationTag(FDocument.FieldCode(index)) == tag)
+            for (const TCitationField &citation : citations)
+                if (citation.Tag == tag)
                     FPrompts.ShowMessage(QStringLiteral("Citation %1 wasn't found in the database!").arg(tag));
             continue;
         }
@@ -218,5 +225,6 @@ void TWordHelper::ObjectsToGroup(int groupID)
 
 void TWordHelper::UpdateReferences()
 {
+    const TWordBatch batch(FDocument);
     FDocument.UpdateFields();
 }

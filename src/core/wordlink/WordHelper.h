@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/LibraryRecords.h"
+#include "wordlink/WordDocument.h"
 
 #include <QString>
 
@@ -45,7 +46,7 @@ public:
 private:
     // The tags of the cited papers, each once: in the order of the numbers the document shows when it numbers
     // every citation, else in order of first citation.
-    QStringList CitedTags();
+    static QStringList CitedTags(const std::vector<TCitationField> &citations);
     // The library's paper of that file name; none when the library has no such paper.
     std::unique_ptr<TPaperRecord> PaperOfTag(const QString &tag);
     std::unique_ptr<TPaperRecord> PaperAtPlace(int groupID, int place);
