@@ -4,6 +4,7 @@
 //
 //   bench_exchange FILE.ris
 
+#include "BenchClock.h"
 #include "RecordingPrompts.h"
 #include "exchange/Backup.h"
 #include "exchange/RISImporter.h"
@@ -21,14 +22,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-double Milliseconds(const std::function<void()> &work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
 
 long PeakMegabytes()
 {

@@ -3,6 +3,7 @@
 //
 //   bench_library [papers-for-store-and-load] [papers-for-search]
 
+#include "BenchClock.h"
 #include "RecordingPrompts.h"
 #include "TestRecords.h"
 #include "library/DataModule.h"
@@ -59,14 +60,6 @@ TPaperRecord MakePaper(QRandomGenerator &random, int jid, int n)
             {0, QStringLiteral("%1.%2.").arg(QChar(u'A' + random.bounded(26))).arg(QChar(u'A' + random.bounded(26))),
                 LastNames[random.bounded(int(LastNames.size()))]});
     return paper;
-}
-
-double Milliseconds(const std::function<void()> &work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 void Report(QTextStream &out, const QString &name, double ms, double floorMs, const QString &goal)

@@ -4,6 +4,7 @@
 //
 //   bench_writer [paragraphs] [citations]
 
+#include "BenchClock.h"
 #include "HeadlessWriter.h"
 #include "LibraryFixture.h"
 #include "library/DataModule.h"
@@ -17,14 +18,6 @@
 #include <functional>
 
 namespace {
-
-double Milliseconds(const std::function<void()> &work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
 
 void Report(QTextStream &out, const char *what, double ms, double goal)
 {
