@@ -48,6 +48,7 @@
 #include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextField.hpp>
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
@@ -484,7 +485,7 @@ struct TWriterDocument::TImpl
     std::vector<TFieldEntry> Entries;
     bool FieldsKnown = false;
     std::vector<TCitationSource> Pending; // sources added for citations still to be inserted
-    int NextMark = 0; // the number of the next tag bookmark; 0 until the document's bookmarks were read
+    int NextMark = 0; // the number of the next tag bookmark, at least
     int Batches = 0; // open BeginBatch calls
     // The citations as Citations() read them last, in Writer's own order: reading the text paragraph by
     // paragraph costs milliseconds a paragraph, its list of fields far less.
@@ -578,24 +579,55 @@ struct TWriterDocument::TImpl
         DeleteSelection();
         const Reference<text::XTextViewCursor> &cursor = Cursor;
         const Reference<text::XText> text = cursor->getText();
-        if (NextMark == 0) {
-            NextMark = 1;
-            for (const OUString &name :
-                Reference<text::XBookmarksSupplier>(Document, UNO_QUERY_THROW)->getBookmarks()->getElementNames())
-                NextMark = std::max(NextMark, TagOfMark(Q(name)).second + 1);
+        // The bookmarks say whether the paper is cited already; a new citation then carries the data of an
+        // earlier one, so that Writer counts both as one entry (one number) whatever the library says now.
+        const Reference<container::XNameAccess> bookmarks
+            = Reference<text::XBookmarksSupplier>(Document, UNO_QUERY_THROW)->getBookmarks();
+        const Sequence<OUString> names = bookmarks->getElementNames();
+        Sequence<beans::PropertyValue> data;
+        for (const OUString &name : names) {
+            const auto [tag, serial] = TagOfMark(Q(name));
+            NextMark = std::max(NextMark, serial + 1);
+            if (tag == source.Tag && !data.hasElements())
+                data = DataAfterMark(bookmarks, name, source.Tag);
         }
+        if (!data.hasElements())
+            data = EntryOf(source);
         const Reference<text::XTextContent> mark(factory->createInstance(U("com.sun.star.text.Bookmark")), UNO_QUERY_THROW);
-        Reference<container::XNamed>(mark, UNO_QUERY_THROW)->setName(U(TagMarkName(source.Tag, NextMark++)));
+        Reference<container::XNamed>(mark, UNO_QUERY_THROW)->setName(U(TagMarkName(source.Tag, std::max(1, NextMark++))));
         text->insertTextContent(Range(cursor), mark, false);
         const Reference<text::XTextContent> field(factory->createInstance(U(BibliographyField)), UNO_QUERY_THROW);
-        Reference<beans::XPropertySet>(field, UNO_QUERY_THROW)->setPropertyValue(U("Fields"), Any(EntryOf(source)));
+        Reference<beans::XPropertySet>(field, UNO_QUERY_THROW)->setPropertyValue(U("Fields"), Any(data));
         text->insertTextContent(Range(cursor), field, false);
         cursor->collapseToEnd();
         Changed();
     }
 
-    // Citations are numbered "[1]", "[2]", ... in document order.
-    void NumberEntries()
+    // The data of the citation right after a tag bookmark; none when no citation of that tag stands there.
+    static Sequence<beans::PropertyValue> DataAfterMark(
+        const Reference<container::XNameAccess> &bookmarks, const OUString &name, const QString &tag)
+    {
+        try {
+            Reference<text::XTextContent> mark;
+            bookmarks->getByName(name) >>= mark;
+            const Reference<text::XTextRange> place = mark->getAnchor();
+            const Reference<text::XTextCursor> next = place->getText()->createTextCursorByRange(place->getStart());
+            next->goRight(1, true);
+            Reference<text::XTextField> field;
+            Reference<beans::XPropertySet>(next, UNO_QUERY_THROW)->getPropertyValue(U("TextField")) >>= field;
+            Sequence<beans::PropertyValue> data;
+            if (field.is() && Supports(field, BibliographyField))
+                Reference<beans::XPropertySet>(field, UNO_QUERY_THROW)->getPropertyValue(U("Fields")) >>= data;
+            if (SourceOfEntry(data).Tag == tag)
+                return data;
+        } catch (const uno::Exception &) {
+            // a bookmark left without its citation
+        }
+        return {};
+    }
+
+    // Citations are numbered "[1]", "[2]", ... in document order; true when the numbering was not so before.
+    bool NumberEntries()
     {
         const Reference<container::XNameAccess> masters
             = Reference<text::XTextFieldsSupplier>(Document, UNO_QUERY_THROW)->getTextFieldMasters();
@@ -603,11 +635,19 @@ struct TWriterDocument::TImpl
         if (masters->hasByName(U(BibliographyMaster)))
             masters->getByName(U(BibliographyMaster)) >>= master;
         if (!master.is())
-            return;
-        master->setPropertyValue(U("IsNumberEntries"), Any(true));
-        master->setPropertyValue(U("IsSortByPosition"), Any(true));
-        master->setPropertyValue(U("BracketBefore"), Any(U("[")));
-        master->setPropertyValue(U("BracketAfter"), Any(U("]")));
+            return false;
+        bool changed = false;
+        const auto set = [&master, &changed](const char *name, const Any &value) {
+            if (master->getPropertyValue(U(name)) != value) {
+                master->setPropertyValue(U(name), value);
+                changed = true;
+            }
+        };
+        set("IsNumberEntries", Any(true));
+        set("IsSortByPosition", Any(true));
+        set("BracketBefore", Any(U("[")));
+        set("BracketAfter", Any(U("]")));
+        return changed;
     }
 
     // Writer counts two citations as one entry only when all their data are equal: the citations of one tag
@@ -935,6 +975,16 @@ void TWriterDocument::SetFieldLocked(int, bool)
 void TWriterDocument::SelectField(int index)
 {
     Office([&] { FImpl->Select(Any(FImpl->Entry(index).Field->getAnchor())); });
+}
+
+void TWriterDocument::NumberCitations()
+{
+    // Once the entries are numbered, Writer numbers a new citation (and those after it) as it is inserted; a
+    // document that did not number them yet is refreshed once.
+    Office([this] {
+        if (FImpl->NumberEntries())
+            FImpl->Refresh();
+    });
 }
 
 void TWriterDocument::UpdateFields()

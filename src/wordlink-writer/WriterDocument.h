@@ -56,6 +56,7 @@ public:
     void SetFieldLocked(int index, bool locked) override;
     void SelectField(int index) override;
     void UpdateFields() override;
+    void NumberCitations() override;
     void InsertCitation(const QString &tag) override;
     void InsertCitationOf(const TCitationSource &source) override;
     void ReplaceFieldWithText(int index, const QString &text) override;

@@ -64,6 +64,9 @@ public:
     virtual void SelectField(int index) = 0;
     // Every field shows its text again; citations are numbered in order of first citation.
     virtual void UpdateFields() = 0;
+    // The citations show their numbers after citations were added: by default every field is updated; a word
+    // processor that numbers new citations itself needs less.
+    virtual void NumberCitations() { UpdateFields(); }
 
     // A citation's field replaced by plain text (its shown text): the field and its marks go, the text stays
     // where the field was, whatever part of the document holds it. By default through the selection.

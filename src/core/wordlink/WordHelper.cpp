@@ -109,7 +109,7 @@ void TWordHelper::AddCitations(const TPaperRefs &papers, bool fastMode)
     for (const TPaperRecord *paper : papers)
         FDocument.InsertCitationOf(CitationSourceOf(*paper));
     if (!fastMode)
-        FDocument.UpdateFields();
+        FDocument.NumberCitations();
 }
 
 QStringList TWordHelper::CitedTags(const std::vector<TCitationField> &citations)
