@@ -209,7 +209,16 @@ private Q_SLOTS:
         QCOMPARE(viewer.FindResult()->text(), QStringLiteral("1 of 2"));
         QCOMPARE(viewer.CurrentPage(), 1);
         const auto hitRect = [&viewer](int index) { return viewer.HitRects(index).front().toAlignedRect(); };
-        QTRY_VERIFY(DarkPixels(viewer, hitRect(0)) > 20); // the word's letters, once the page is drawn
+        // The letters, once the page is drawn (slow under sanitizers and load); said where things were if not.
+        const auto where = [&viewer, &hitRect] {
+            const QRect hit = hitRect(viewer.CurrentHit()), page = viewer.PageRect(viewer.CurrentPage());
+            return QStringLiteral("hit %1,%2 %3x%4, page %5 at %6,%7 %8x%9, viewport %10x%11, dark %12")
+                .arg(hit.x()).arg(hit.y()).arg(hit.width()).arg(hit.height()).arg(viewer.CurrentPage())
+                .arg(page.x()).arg(page.y()).arg(page.width()).arg(page.height())
+                .arg(viewer.PdfView()->viewport()->width()).arg(viewer.PdfView()->viewport()->height())
+                .arg(DarkPixels(viewer, viewer.PdfView()->viewport()->rect()));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(DarkPixels(viewer, hitRect(0)) > 20, qPrintable(where()), 30000);
         QRect hit = hitRect(0);
         QVERIFY(viewer.PdfView()->viewport()->rect().contains(hit));
         const QImage shown = viewer.PdfView()->viewport()->grab().toImage();
@@ -219,7 +228,7 @@ private Q_SLOTS:
         viewer.FindNext();
         QCOMPARE(viewer.FindResult()->text(), QStringLiteral("2 of 2"));
         QCOMPARE(viewer.CurrentPage(), 3);
-        QTRY_VERIFY(DarkPixels(viewer, hitRect(1)) > 20);
+        QTRY_VERIFY2_WITH_TIMEOUT(DarkPixels(viewer, hitRect(1)) > 20, qPrintable(where()), 30000);
         QVERIFY(viewer.PdfView()->viewport()->rect().contains(hitRect(1)));
         viewer.FindNext();
         QCOMPARE(viewer.FindResult()->text(), QStringLiteral("1 of 2"));

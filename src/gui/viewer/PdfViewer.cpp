@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QResizeEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -274,14 +275,15 @@ int TPdfViewer::PageCount() const
 // Where the view puts a page, before scrolling: the pages one below the other at the zoom, their sizes rounded
 // to whole pixels, each centred, with the view's margins and spacing (as QPdfView lays them out; its layout
 // is not public).
-QRect TPdfViewer::DocumentPageRect(int page) const
+QRect TPdfViewer::DocumentPageRect(int page, QSize viewport) const
 {
     const int count = PageCount();
     if (page < 0 || page >= count)
         return {};
     const qreal resolution = ScreenResolution();
     const QMargins margins = FView->documentMargins();
-    const QSize viewport = FView->viewport()->size();
+    if (!viewport.isValid())
+        viewport = FView->viewport()->size();
     const auto sizeOf = [&](int p) {
         const QSizeF points = FDocument->pagePointSize(p);
         switch (FView->zoomMode()) {
@@ -374,13 +376,15 @@ void TPdfViewer::Scrolled()
     }
 }
 
-void TPdfViewer::KeepPageAfterLayout()
+void TPdfViewer::KeepPageAfterLayout(QSize laidOutFor)
 {
     if (PageCount() == 0 || FLayoutPending)
         return;
     // The view lays its pages out when it handles the change; the place in the page is brought back after
-    // that, unless the user or a command went elsewhere meanwhile.
-    const QRect page = PageRect(FPage);
+    // that, unless the user or a command went elsewhere meanwhile. The place is read in the layout the view
+    // shows now (for a resize, the one of the size before).
+    const QRect page = DocumentPageRect(FPage, laidOutFor)
+                           .translated(-FView->horizontalScrollBar()->value(), -FView->verticalScrollBar()->value());
     const qreal down = page.height() > 0 ? std::max(0, FView->documentMargins().top() - page.top()) / qreal(page.height()) : 0;
     FLayoutPending = true;
     const int generation = FLayoutGeneration;
@@ -528,7 +532,7 @@ bool TPdfViewer::eventFilter(QObject *watched, QEvent *event)
     if (FView && watched == FView->viewport()) {
         if (event->type() == QEvent::Resize) {
             FOverlay->setGeometry(FView->viewport()->rect());
-            KeepPageAfterLayout();
+            KeepPageAfterLayout(static_cast<QResizeEvent *>(event)->oldSize());
         } else if (event->type() == QEvent::Wheel) {
             // Ctrl+wheel zooms in steps of a tenth, as readers expect.
             auto *wheel = static_cast<QWheelEvent *>(event);

@@ -82,13 +82,14 @@ private:
     void ApplyZoom();
     void SetZoom(qreal factor);
     // After the view lays its pages out again (a resize, another zoom), the page shown stays the same.
-    void KeepPageAfterLayout();
+    void KeepPageAfterLayout(QSize laidOutFor = {});
     void GoElsewhere();
     void ScrollToPage(int page, qreal yInPage = 0);
     void Scrolled();
     void ShowHit();
     void UpdateControls();
-    QRect DocumentPageRect(int page) const;
+    // A page's place in the whole layout, for the viewport's size or another one.
+    QRect DocumentPageRect(int page, QSize viewport = {}) const;
 
     QString FPath;
     QString FLastFile;
