@@ -9,27 +9,9 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <tuple>
-
-namespace {
-
-quint16 FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
-
-QString Connection(quint16 port)
-{
-    return QStringLiteral("socket,host=127.0.0.1,port=%1;urp").arg(port);
-}
-
-} // namespace
 
 // The word-link operations on a real LibreOffice Writer: a headless soffice listening on a loopback port with a
 // throwaway profile, started for this suite and stopped at the end. The library holds five
@@ -101,7 +83,7 @@ private Q_SLOTS:
     // Nothing listening: the user is told that Writer is not running and how to start it.
     void notRunning()
     {
-        const QString connection = Connection(FreePort());
+        const QString connection = THeadlessWriter::FreeLoopbackConnection();
         try {
             TWriterConnection writer(connection);
             QFAIL("connected to nothing");

@@ -177,9 +177,8 @@ int RunAttach(TCliContext &context, const QStringList &arguments)
     if (!QFileInfo(file).isFile())
         throw EVarnelError(QStringLiteral("There is no file \"%1\"").arg(file));
     // Without an option, as the window does once the user has chosen; copied while nothing is chosen.
-    const bool keepOriginal = parser.isSet(copy)
-        || (!parser.isSet(move)
-            && context.Config().GetOptions<TOtherOptions>().AttachFileAction() != TOtherOptions::afMove);
+    const bool keepOriginal
+        = parser.isSet(copy) || (!parser.isSet(move) && context.Config().GetOptions<TOtherOptions>().AttachKeepsOriginal());
     TdmMain &dm = context.Library();
     TPapers papers = LoadPapersById(dm, {QString::number(id)});
     TPaperRecord &paper = *papers.front();

@@ -8,16 +8,12 @@
 #include <QThread>
 #include <QUrl>
 
-namespace {
-
-quint16 FreeLoopbackPort()
+QString THeadlessWriter::FreeLoopbackConnection()
 {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
+    return QStringLiteral("socket,host=127.0.0.1,port=%1;urp").arg(probe.serverPort());
 }
-
-} // namespace
 
 THeadlessWriter::THeadlessWriter(int startSeconds)
 {
@@ -26,7 +22,7 @@ THeadlessWriter::THeadlessWriter(int startSeconds)
         throw EVarnelError(QStringLiteral("LibreOffice Writer (soffice) is not installed."));
     if (!FProfile.isValid())
         throw EVarnelError(QStringLiteral("No folder could be made for LibreOffice's profile."));
-    FConnectionString = QStringLiteral("socket,host=127.0.0.1,port=%1;urp").arg(FreeLoopbackPort());
+    FConnectionString = FreeLoopbackConnection();
     FOffice.setProgram(soffice);
     FOffice.setArguments({QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--norestore"),
         QStringLiteral("--nologo"), QStringLiteral("--nodefault"),

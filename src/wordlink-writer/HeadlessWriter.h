@@ -20,6 +20,8 @@ public:
     THeadlessWriter &operator=(const THeadlessWriter &) = delete;
 
     TWriterConnection &Connection() { return *FConnection; }
+    // A connection string to a loopback port nothing listens on at the moment.
+    static QString FreeLoopbackConnection();
     QString ConnectionString() const { return FConnectionString; }
 
 private:

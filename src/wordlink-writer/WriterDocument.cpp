@@ -490,7 +490,8 @@ struct TWriterDocument::TImpl
     // The citations as Citations() read them last, in Writer's own order: reading the text paragraph by
     // paragraph costs milliseconds a paragraph, its list of fields far less.
     std::vector<Reference<text::XTextField>> Listed;
-    QHash<QString, QList<Reference<text::XTextContent>>> MarksOfTag; // the tag bookmarks, read with the list
+    QHash<QString, QList<Reference<text::XTextContent>>> MarksOfTag; // the tag bookmarks of the listed citations
+    bool MarksKnown = false;
     // The text the last search found: the selection while it lasts. (The view cursor shows no text of a
     // selection inside a table cell, so the range itself is kept.)
     Reference<text::XTextRange> Found;
@@ -908,15 +909,7 @@ std::vector<TCitationField> TWriterDocument::Citations()
             FImpl->Changed();
             FImpl->AllFields();
         }
-        FImpl->MarksOfTag.clear();
-        const Reference<container::XNameAccess> bookmarks
-            = Reference<text::XBookmarksSupplier>(FImpl->Document, UNO_QUERY_THROW)->getBookmarks();
-        for (const OUString &name : bookmarks->getElementNames()) {
-            const QString tag = TagOfMark(Q(name)).first;
-            Reference<text::XTextContent> mark;
-            if (!tag.isEmpty() && (bookmarks->getByName(name) >>= mark) && mark.is())
-                FImpl->MarksOfTag[tag].append(mark);
-        }
+        FImpl->MarksKnown = false; // read by the first replacement only: listing needs no bookmarks
         return citations;
     });
 }
@@ -930,6 +923,18 @@ void TWriterDocument::ReplaceCitationWithText(const TCitationField &citation, co
         const Reference<text::XText> owner = anchor->getText();
         // The bookmark of its tag that stands where the citation starts goes with it.
         const Reference<text::XTextRangeCompare> compare(owner, UNO_QUERY);
+        if (!FImpl->MarksKnown) {
+            FImpl->MarksOfTag.clear();
+            const Reference<container::XNameAccess> bookmarks
+                = Reference<text::XBookmarksSupplier>(FImpl->Document, UNO_QUERY_THROW)->getBookmarks();
+            for (const OUString &name : bookmarks->getElementNames()) {
+                const QString tag = TagOfMark(Q(name)).first;
+                Reference<text::XTextContent> mark;
+                if (!tag.isEmpty() && (bookmarks->getByName(name) >>= mark) && mark.is())
+                    FImpl->MarksOfTag[tag].append(mark);
+            }
+            FImpl->MarksKnown = true;
+        }
         QList<Reference<text::XTextContent>> &marks = FImpl->MarksOfTag[citation.Tag];
         for (qsizetype i = 0; compare.is() && i < marks.size(); ++i) {
             try {

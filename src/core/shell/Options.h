@@ -140,6 +140,8 @@ public:
         return value == afCopy || value == afMove ? TAttachFileAction(value) : afAsk;
     }
     void SetAttachFileAction(TAttachFileAction value) { SetInteger(5, value); }
+    // Whether an attached file stays where it is: copied unless moving was chosen (copy while nothing is).
+    bool AttachKeepsOriginal() const { return AttachFileAction() != afMove; }
 };
 
 class TPathOptions final : public TBaseOptions

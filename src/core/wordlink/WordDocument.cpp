@@ -4,12 +4,17 @@
 
 // What a word processor without ways of its own does: everything through its sources, fields and selection.
 
+int TWordDocument::SourceIndex(const QString &tag)
+{
+    for (int index = 1, count = SourceCount(); index <= count; ++index)
+        if (SourceXml(index).contains(tag))
+            return index;
+    return 0;
+}
+
 void TWordDocument::InsertCitationOf(const TCitationSource &source)
 {
-    bool known = false;
-    for (int index = 1, count = SourceCount(); index <= count && !known; ++index)
-        known = SourceXml(index).contains(source.Tag);
-    if (!known)
+    if (SourceIndex(source.Tag) == 0)
         AddSource(source);
     InsertCitation(source.Tag);
 }

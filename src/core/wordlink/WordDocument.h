@@ -51,6 +51,8 @@ public:
     // The source's XML text; a paper's source contains its tag.
     virtual QString SourceXml(int index) = 0;
     virtual void AddSource(const TCitationSource &source) = 0;
+    // The 1-based index of the first source whose XML contains the tag; 0 when none does.
+    int SourceIndex(const QString &tag);
 
     // --- fields, in document order -------------------------------------------------------------------------------
     virtual int FieldCount() = 0;

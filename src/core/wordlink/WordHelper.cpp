@@ -69,11 +69,7 @@ std::unique_ptr<TPaperRecord> TWordHelper::PaperAtPlace(int groupID, int place)
 
 int TWordHelper::FindCitation(const QString &tag)
 {
-    const int count = FDocument.SourceCount();
-    for (int index = 1; index <= count; ++index)
-        if (FDocument.SourceXml(index).contains(tag))
-            return index;
-    return 0;
+    return FDocument.SourceIndex(tag);
 }
 
 void TWordHelper::AddCitations(const TPaperRefs &papers, bool fastMode)

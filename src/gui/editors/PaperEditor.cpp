@@ -249,7 +249,7 @@ QString PickFullTextFile(TConfig &config, TUserPrompts &prompts, bool &keepOrigi
             return {};
         options.SetAttachFileAction(answer == TPromptAnswer::paYes ? TOtherOptions::afCopy : TOtherOptions::afMove);
     }
-    keepOriginal = options.AttachFileAction() != TOtherOptions::afMove;
+    keepOriginal = options.AttachKeepsOriginal();
     return file;
 }
 
