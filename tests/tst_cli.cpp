@@ -294,6 +294,53 @@ private Q_SLOTS:
         QCOMPARE(QDir(Path(QStringLiteral("out"))).entryList({QStringLiteral("*.ris")}).size(), 2);
     }
 
+    // BibTeX through the tool: import by content, keys, exports, and a group's bound file that the tool rewrites
+    // after every command that changes the group's papers.
+    void bibtex()
+    {
+        const QString bib = Path(QStringLiteral("refs.bib"));
+        QVERIFY(WriteTestFile(bib, ReadTestFile(QStringLiteral(VARNEL_FIXTURES "/bibtex/roundtrip.bib"))));
+        TRun run = Tool({QStringLiteral("import"), bib});
+        QCOMPARE(run.Out, QStringLiteral("Imported: 9\nAdded: 9\nUpdated: 0\nMerged: 0\nSkipped: 0\n"));
+        const QJsonArray papers = Json({QStringLiteral("papers"), QStringLiteral("--all"), QStringLiteral("--json")});
+        QCOMPARE(papers[0].toObject()[QStringLiteral("CiteKey")].toString(), QStringLiteral("ivanov2012thin"));
+        QCOMPARE(papers[0].toObject()[QStringLiteral("Extra")].toObject()[QStringLiteral("type")].toString(),
+            QStringLiteral("article"));
+        // A RIS record gets a key from the pattern of the settings.
+        QVERIFY(WriteTestFile(Path(QStringLiteral("data/varnel.ini")), "[Options]\nCiteKeyPattern=[auth]:[year]\n"));
+        QVERIFY(WriteTestFile(Path(QStringLiteral("one.ris")), "TY  - JOUR\nTI  - A RIS paper\nAU  - Zhang, Wei\nPY  - 2019\nER  - \n"));
+        QCOMPARE(Tool({QStringLiteral("import"), Path(QStringLiteral("one.ris"))}).Code, 0);
+        run = Tool({QStringLiteral("citekeys"), QStringLiteral("--id"), QStringLiteral("10"), QStringLiteral("1")});
+        QCOMPARE(run.Out, QStringLiteral("10\tzhang:2019\n1\tivanov2012thin\n"));
+        run = Tool({QStringLiteral("citekeys"), QStringLiteral("--regenerate"), QStringLiteral("--id"), QStringLiteral("1")});
+        QCOMPARE(run.Out, QStringLiteral("1\tivanov:2012\n"));
+        run = Tool({QStringLiteral("search"), QStringLiteral("--id"), QStringLiteral("zhang:2019")});
+        QVERIFY2(run.Out.startsWith(QStringLiteral("10\t")), qPrintable(run.Out + run.Err));
+
+        run = Tool({QStringLiteral("export-bib"), Path(QStringLiteral("out.bib")), QStringLiteral("--all"), QStringLiteral("--biblatex")});
+        QCOMPARE(run.Out, QStringLiteral("Exported: 10 papers to %1\n").arg(Path(QStringLiteral("out.bib"))));
+        const QByteArray written = ReadTestFile(Path(QStringLiteral("out.bib")));
+        QVERIFY(written.startsWith("@article{ivanov:2012,"));
+        QVERIFY(written.contains("journaltitle = {Thin Solid Films}"));
+        QCOMPARE(Tool({QStringLiteral("export-csljson"), Path(QStringLiteral("out.json")), QStringLiteral("--id"), QStringLiteral("2")}).Code, 0);
+        const QJsonArray items = QJsonDocument::fromJson(ReadTestFile(Path(QStringLiteral("out.json")))).array();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items[0].toObject()[QStringLiteral("type")].toString(), QStringLiteral("book"));
+
+        // A bound group: written at once, rewritten by the commands that change it, left alone by others.
+        QCOMPARE(Tool({QStringLiteral("group-add"), QStringLiteral("Thesis")}).Code, 0);
+        const QString thesis = Path(QStringLiteral("thesis.bib"));
+        run = Tool({QStringLiteral("bind-bib"), thesis, QStringLiteral("--group"), QStringLiteral("Thesis")});
+        QCOMPARE(run.Code, 0);
+        QCOMPARE(ReadTestFile(thesis), QByteArray());
+        const QString gid = Tool({QStringLiteral("groups")}).Out.section(QStringLiteral("\t0\tThesis"), 0, 0).section(u'\n', -1);
+        QCOMPARE(Tool({QStringLiteral("group-papers"), gid, QStringLiteral("3")}).Code, 0);
+        QVERIFY(ReadTestFile(thesis).startsWith("@incollection{alpha2001chapter,"));
+        QCOMPARE(Tool({QStringLiteral("bind-bib"), QStringLiteral("--list")}).Out, QStringLiteral("Thesis\t%1\n").arg(thesis));
+        QCOMPARE(Tool({QStringLiteral("bind-bib"), QStringLiteral("--remove"), QStringLiteral("--group"), gid}).Code, 0);
+        QCOMPARE(Tool({QStringLiteral("bind-bib"), QStringLiteral("--list")}).Out, QString());
+    }
+
     // A paper from its DOI: the resolver's redirect, the publisher's page, its citation and PDF; the tool reaches
     // them through the proxy of its settings, which is the test's loopback server.
     void fetch()

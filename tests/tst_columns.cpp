@@ -71,7 +71,8 @@ private Q_SLOTS:
         QCOMPARE(GetColumnDefaults(91).Options, 247);
         QCOMPARE(GetColumnDefaults(98).Options, 215);
         QCOMPARE(GetColumnDefaults(92).Caption, QStringLiteral("Authors"));
-        const TColumnDesc other = GetColumnDefaults(101);
+        QCOMPARE(GetColumnDefaults(101).Caption, QStringLiteral("Key")); // the citation key
+        const TColumnDesc other = GetColumnDefaults(102);
         QVERIFY(other.Caption.isEmpty() && other.Options == 0 && other.MaxWidth == 0);
     }
 

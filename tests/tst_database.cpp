@@ -93,7 +93,9 @@ private Q_SLOTS:
         QVERIFY(db.Create());
         for (const char *statement :
             {"DROP SEQUENCE GEN_VARNEL_VERSION", "DROP INDEX PAPERS_DOIKEY", "DROP INDEX PAPERS_TITLEKEY",
-                "DROP INDEX PAPERS_FILENAME", "ALTER TABLE Papers DROP DoiKey, DROP TitleKey",
+                "DROP INDEX PAPERS_FILENAME", "DROP INDEX PAPERS_CITEKEY",
+                "ALTER TABLE Papers DROP DoiKey, DROP TitleKey, DROP CiteKey",
+                "INSERT INTO Papers (JID, Title, FileName) VALUES (1, 'The patent', 'W1')",
                 "DELETE FROM TemplFields WHERE TType IN ('C', 'D', 'P')",
                 "UPDATE TemplFields SET TValue = '%fn (%jy)' WHERE TID = 2 AND TType = 'J'",
                 "INSERT INTO Papers (JID, Title, DOI, FileName) VALUES (1, 'A Patent.', 'https://doi.org/10.1000/ABC', "
@@ -104,6 +106,12 @@ private Q_SLOTS:
         QCOMPARE(db.Dm->StoredLibraryVersion(), 0 + TdmMain::LibraryVersion);
         QCOMPARE(db.Dm->PapersWithDoi(QStringLiteral("10.1000/abc")).size(), 1);
         QCOMPARE(db.Dm->PapersWithTitle(QStringLiteral("a patent")).size(), 1);
+        // Every paper got a citation key from the pattern, unique: the second "anonpatent" is "anonpatenta".
+        db.Dm->Open(QStringLiteral("SELECT Title, CiteKey FROM Papers ORDER BY ID"));
+        QStringList keys;
+        for (db.Dm->Query().First(); !db.Dm->Query().Eof(); db.Dm->Query().Next())
+            keys << db.Dm->Query().AsString(0) + u'=' + db.Dm->Query().AsString(1);
+        QCOMPARE(keys, QStringList({QStringLiteral("The patent=anonpatent"), QStringLiteral("A Patent.=anonpatenta")}));
         QCOMPARE(db.Scalar(QStringLiteral("SELECT Count(*) FROM TemplFields WHERE TID = 2")), 3);
         for (const int style : {1, 3, 4})
             QCOMPARE(db.Scalar(QStringLiteral("SELECT Count(*) FROM TemplFields WHERE TID = %1").arg(style)), 6);

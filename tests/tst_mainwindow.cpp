@@ -6,6 +6,8 @@
 #include "mainwindow/Commands.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Ribbon.h"
+#include "exchange/BibFiles.h"
+#include "shell/Options.h"
 #include "shell/Config.h"
 #include "shell/IniFile.h"
 #include "viewer/PdfViewer.h"
@@ -379,7 +381,7 @@ private Q_SLOTS:
         QVERIFY(window->Viewer(TfrmMain::pgGroups)->isVisibleTo(window->PdfSheet(TfrmMain::pgGroups)));
 
         // "Go to Journal" from the groups list.
-        window->PaperMenu(TfrmMain::pgGroups)->actions().at(4)->trigger();
+        window->PaperMenu(TfrmMain::pgGroups)->actions().at(6)->trigger();
         QCOMPARE(window->Pages()->currentIndex(), int(TfrmMain::pgJournals));
         QCOMPARE(window->JournalsTree()->currentIndex().data().toString(), QStringLiteral("Carbon"));
         QCOMPARE(window->InfoPanel(TfrmMain::pgJournals)->TitleLabel()->text(),
@@ -389,7 +391,8 @@ private Q_SLOTS:
             captions << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
         QCOMPARE(captions,
             QStringLiteral(
-                "Read|Copy as formatted text|Edit|Add to downloads|Go to Journal|-|Delete from Group|-|Delete")
+                "Read|Copy as formatted text|Copy citation key|Copy BibTeX entry|Edit|Add to downloads|Go to Journal|-|"
+                "Delete from Group|-|Delete")
                 .split(QLatin1Char('|')));
 
         FPrompts.Shown.clear();
@@ -499,6 +502,54 @@ private Q_SLOTS:
         QVERIFY2(
             printed.contains(QStringLiteral("1. ")) && printed.contains(QStringLiteral("2. ")), qPrintable(printed));
         QVERIFY(printed.contains(model.Paper(second)->AuthorList.front().Last));
+    }
+
+    // The chosen papers' citation keys and BibTeX entries on the clipboard; a group bound to a .bib file is
+    // rewritten by the window a moment after its papers change, and shows its binding.
+    void bibtexCommands()
+    {
+        FDm->AddGroup(QStringLiteral("Bound"), 0);
+        TGroups groups;
+        FDm->GetGroups(groups);
+        const int bound = (*std::find_if(groups.begin(), groups.end(), [](const auto &g) { return g->Title == u"Bound"; }))->ID;
+        const QString file = FDir->filePath(QStringLiteral("bound.bib"));
+        BindBibFile(*FDm, FConfig->GetOptions<TOtherOptions>(), bound, file);
+        const auto cleanup = qScopeGuard([&] { FDm->DeleteGoup(bound); });
+
+        auto window = Window();
+        window->JournalFinder()->setText(QStringLiteral("carb"));
+        QTreeView *list = window->PaperList(TfrmMain::pgJournals);
+        TPaperListModel &model = window->PaperModel(TfrmMain::pgJournals);
+        const int graphene = model.RowOfPaper(FGraphene);
+        QVERIFY(graphene >= 0);
+        list->setCurrentIndex(model.index(graphene, 0));
+        list->selectionModel()->select(model.index(graphene, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        window->Commands()["PaperCopyCiteKey"]->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("ivanovgraphene")); // no year given
+        FConfig->GetOptions<TOtherOptions>().SetCopyKeyAsCite(true);
+        window->Commands()["PaperCopyCiteKey"]->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("\\cite{ivanovgraphene}"));
+        FConfig->GetOptions<TOtherOptions>().SetCopyKeyAsCite(false);
+        window->Commands()["PaperCopyBibTeX"]->trigger();
+        QVERIFY2(QApplication::clipboard()->text().startsWith(QStringLiteral("@article{ivanovgraphene,\n  author = {Ivanov, I.}")),
+            qPrintable(QApplication::clipboard()->text()));
+
+        QAbstractItemModel *tree = window->GroupsTree()->model();
+        QModelIndex node;
+        for (int row = 0; row < tree->rowCount() && !node.isValid(); ++row)
+            if (tree->index(row, 0).data().toString() == u"Bound")
+                node = tree->index(row, 0);
+        QVERIFY(node.isValid());
+        QCOMPARE(node.data(Qt::ToolTipRole).toString(), QStringLiteral("Kept current in ") + file);
+        QVERIFY(!node.data(Qt::DecorationRole).isNull());
+        // A change of the group's papers on the library the window works on reaches the file a moment later.
+        TPapers papers;
+        FDm->PreparePaper(FGraphene);
+        FDm->GetPapers(papers);
+        FDm->AddToGroup(bound, papers);
+        QTRY_VERIFY_WITH_TIMEOUT(ReadTestFile(file).startsWith("@article{ivanovgraphene,"), 20000);
+        FDm->DeleteFromGroup(bound, papers);
+        QTRY_COMPARE_WITH_TIMEOUT(ReadTestFile(file), QByteArray(), 20000);
     }
 
     // RIS text on the clipboard becomes a paper, selected in its journal.

@@ -96,6 +96,12 @@ private Q_SLOTS:
         TSearchFields typed;
         typed.DateText = QStringLiteral(">= '2026-01-01'");
         QTest::newRow("typed date") << typed << QStringLiteral("SELECT * FROM Papers WHERE (Added >= '2026-01-01')");
+        TSearchFields key;
+        key.Id = QStringLiteral(" ivanov2012thin ");
+        QTest::newRow("citation key in the ID field") << key << QStringLiteral("SELECT * FROM Papers WHERE (CiteKey = 'ivanov2012thin')");
+        TSearchFields idOperator;
+        idOperator.Id = QStringLiteral("LIKE '1%'");
+        QTest::newRow("ID operator stays an ID") << idOperator << QStringLiteral("SELECT * FROM Papers WHERE (ID LIKE '1%')");
         TSearchFields order;
         order.Id = QStringLiteral("7");
         order.Vol = QStringLiteral("12");

@@ -9,6 +9,7 @@
 #include "mainwindow/Splash.h"
 #include "mainwindow/VarnelApplication.h"
 #include "shell/Config.h"
+#include "shell/Options.h"
 #include "shell/IniFile.h"
 
 #include <QApplication>
@@ -65,6 +66,7 @@ int main(int argc, char *argv[])
         TConfig config(QApplication::applicationDirPath());
         config.CreateLibraryFolder();
         TdmMain dm(prompts, [&config] { return config.LibraryFolder(); });
+        dm.SetCiteKeyPattern(config.GetOptions<TOtherOptions>().CiteKeyPattern());
         const TStartupRequest request = StartupRequestFor(arguments);
         const bool connected = dm.OpenLibrary(config.GetSystemFileName(TVarnelSystemFile::sfDBFileName),
             config.GetSystemFileName(TVarnelSystemFile::sfDBUpdateFile), request.RunUpdateScript);

@@ -11,7 +11,7 @@ const std::vector<TCommand> &Commands()
         {"init", "init", "Open the library, creating and seeding it when missing.", RunInit},
         {"stats", "stats", "Count the journals and papers.", RunStats},
         {"import", "import FILE... (- for standard input)",
-            "Import RIS and tagged-text files with their full-text files.", RunImport},
+            "Import RIS, tagged-text, MEDLINE, BibTeX and CSL-JSON files with their full-text files.", RunImport},
         {"journals", "journals [--json]", "List the journals and other containers.", RunJournals},
         {"papers", "papers (--all | --journal ID | --group ID | --id ID...) [--json]", "List papers.", RunPapers},
         {"search",
@@ -38,6 +38,14 @@ const std::vector<TCommand> &Commands()
         {"group-papers", "group-papers GID PID...", "Add papers to a group.", RunGroupPapers},
         {"fetch", "fetch URL [--no-download]", "Add a paper from its web address or DOI and download its PDF.",
             RunFetch},
+        {"export-bib", "export-bib FILE (--all | --id ID... | --group NAME) [--biblatex] [--no-file]",
+            "Write papers to a BibTeX (or BibLaTeX) file.", RunExportBib},
+        {"export-csljson", "export-csljson FILE (--all | --id ID... | --group NAME)",
+            "Write papers to a CSL-JSON file.", RunExportCslJson},
+        {"citekeys", "citekeys (--all | --id ID... | --group NAME) [--regenerate] [--json]",
+            "List papers' citation keys, or give them new ones from the pattern.", RunCiteKeys},
+        {"bind-bib", "bind-bib (FILE | --remove | --list) [--group NAME]",
+            "Keep a .bib file current with the library or a group, or stop.", RunBindBib},
         {"writer",
             "writer (cite --id ID... | bibliography [--style TITLE] | to-text | to-objects --group NAME | "
             "extract --group NAME | refresh) [--connection STRING | --document FILE] [--fast] [--at-end]",
@@ -107,6 +115,7 @@ int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
     int code = 1;
     try {
         code = command->Run(context, positional);
+        context.KeepBoundFilesCurrent();
     } catch (const EUsageError &error) {
         err << error.Message() << Qt::endl
             << QStringLiteral("Usage: varnel-cli ") << QLatin1String(command->Syntax) << Qt::endl;
@@ -114,6 +123,11 @@ int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
     } catch (const EVarnelError &error) {
         err << QStringLiteral("error: ") << error.Message() << Qt::endl;
         code = 1;
+        // What the command stored before it failed is in the library: the bound files follow it.
+        try {
+            context.KeepBoundFilesCurrent();
+        } catch (const EVarnelError &) {
+        }
     }
     out.flush();
     err.flush();

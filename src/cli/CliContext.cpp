@@ -1,4 +1,6 @@
 #include "CliContext.h"
+#include "exchange/BibFiles.h"
+#include "shell/Options.h"
 
 #include "exchange/Backup.h"
 
@@ -46,6 +48,7 @@ TdmMain &TCliContext::Library()
     TConfig &config = Config();
     const QString dbFile = FDbFile.isEmpty() ? config.GetSystemFileName(TVarnelSystemFile::sfDBFileName) : FDbFile;
     auto dm = std::make_unique<TdmMain>(Prompts(), [this] { return LibraryFolder(); });
+    dm->SetCiteKeyPattern(config.GetOptions<TOtherOptions>().CiteKeyPattern());
     if (!dm->OpenLibrary(dbFile, config.GetSystemFileName(TVarnelSystemFile::sfDBUpdateFile), false)
         || !dm->Connected())
         throw EVarnelError(QStringLiteral("Cannot open the library database \"%1\"").arg(dbFile)
@@ -54,7 +57,33 @@ TdmMain &TCliContext::Library()
     if (!notice.isEmpty())
         Err << QStringLiteral("varnel-cli: warning: ") << notice << Qt::endl;
     FDm = std::move(dm);
+    FOpenedAt = FDm->ChangeCount();
     return *FDm;
+}
+
+void TCliContext::KeepBoundFilesCurrent()
+{
+    if (!FDm || !FDm->Connected() || FDm->ChangeCount() == FOpenedAt)
+        return;
+    QStringList failures;
+    RewriteBoundBibFiles(*FDm, Config().GetOptions<TOtherOptions>(), LibraryFolder(), &failures);
+    for (const QString &failure : std::as_const(failures))
+        Err << QStringLiteral("varnel-cli: warning: the bound .bib file was not rewritten: ") << failure << Qt::endl;
+}
+
+TGroupRecord FindGroup(TdmMain &dm, const QString &nameOrId)
+{
+    TGroups groups;
+    dm.GetGroups(groups);
+    for (const auto &group : groups)
+        if (group && !IsGroupFolder(*group) && group->Title == nameOrId)
+            return *group;
+    bool number = false;
+    const int id = nameOrId.toInt(&number);
+    for (const auto &group : groups)
+        if (group && number && group->ID == id)
+            return *group;
+    throw EVarnelError(QStringLiteral("There is no group \"%1\"").arg(nameOrId));
 }
 
 TdmMain &TCliContext::LibraryToReplace()
@@ -67,6 +96,7 @@ TdmMain &TCliContext::LibraryToReplace()
     }
     TConfig &config = Config();
     FDm = std::make_unique<TdmMain>(Prompts(), [this] { return LibraryFolder(); });
+    FDm->SetCiteKeyPattern(config.GetOptions<TOtherOptions>().CiteKeyPattern());
     FDm->SetDBFileName(FDbFile.isEmpty() ? config.GetSystemFileName(TVarnelSystemFile::sfDBFileName) : FDbFile);
     return *FDm;
 }

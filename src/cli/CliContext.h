@@ -41,6 +41,8 @@ public:
     // file) is given all the same, not connected, with the reason on stderr.
     TdmMain &LibraryToReplace();
     QString LibraryFolder() { return Config().LibraryFolder(); }
+    // The bound .bib files rewritten when the command changed the library (a failure is a warning).
+    void KeepBoundFilesCurrent();
     // Progress on stderr when it is a terminal, else nothing.
     TProgress Progress(const QString &label);
     void EndProgress();
@@ -54,6 +56,7 @@ private:
     std::unique_ptr<TConfig> FConfig;
     std::unique_ptr<TTerminalPrompts> FPrompts;
     std::unique_ptr<TdmMain> FDm;
+    quint64 FOpenedAt = 0; // the library's change count once opened
 };
 
 // Parses a command's arguments with its options; unknown options and wrong counts are usage errors.
@@ -67,3 +70,5 @@ void AddSelectionOptions(QCommandLineParser &parser);
 TPapers LoadSelection(TCliContext &context, const QCommandLineParser &parser, int idsFrom);
 // The papers of these IDs, in this order; an ID of no paper is a failure.
 TPapers LoadPapersById(TdmMain &dm, const QStringList &ids);
+// A group named by its title or, failing that, by its ID; a failure when there is none.
+TGroupRecord FindGroup(TdmMain &dm, const QString &nameOrId);

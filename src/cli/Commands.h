@@ -69,5 +69,10 @@ int RunStylesImport(TCliContext &context, const QStringList &arguments);
 int RunGroupsExport(TCliContext &context, const QStringList &arguments);
 int RunGroupsImport(TCliContext &context, const QStringList &arguments);
 
+int RunExportBib(TCliContext &context, const QStringList &arguments);
+int RunExportCslJson(TCliContext &context, const QStringList &arguments);
+int RunCiteKeys(TCliContext &context, const QStringList &arguments);
+int RunBindBib(TCliContext &context, const QStringList &arguments);
+
 int RunFetch(TCliContext &context, const QStringList &arguments);
 int RunWriter(TCliContext &context, const QStringList &arguments);

@@ -1,5 +1,7 @@
 #include "JsonOutput.h"
 
+#include <QJsonDocument>
+
 namespace {
 
 QString CodeText(QChar code)
@@ -33,7 +35,9 @@ QJsonObject PaperJson(const TPaperRecord &paper)
         {QStringLiteral("FileName"), paper.FileName}, {QStringLiteral("Ext"), paper.Ext},
         {QStringLiteral("Local"), paper.Local},
         {QStringLiteral("Added"), paper.Added.isValid() ? QJsonValue(paper.Added.toString(Qt::ISODate)) : QJsonValue()},
-        {QStringLiteral("Ord"), paper.Ord}, {QStringLiteral("Authors"), authors},
+        {QStringLiteral("Ord"), paper.Ord}, {QStringLiteral("CiteKey"), paper.CiteKey},
+        {QStringLiteral("Extra"), paper.Extra.isEmpty() ? QJsonValue() : QJsonValue(QJsonDocument::fromJson(paper.Extra.toUtf8()).object())},
+        {QStringLiteral("Authors"), authors},
         {QStringLiteral("Journal"), paper.Journal ? QJsonValue(JournalJson(*paper.Journal)) : QJsonValue()}};
 }
 

@@ -55,7 +55,7 @@ expect_type() {
 expect_type "$work/handed.ris" application/x-research-info-systems
 expect_type "$work/handed.enw" application/x-endnote-refer
 expect_type "$work/library.vbk" application/x-varnel-backup
-for type in application/x-research-info-systems application/x-endnote-refer; do
+for type in application/x-research-info-systems application/x-endnote-refer text/x-bibtex; do
     default=$(xdg-mime query default "$type")
     [ "$default" = varnel.desktop ] || fail "$type opens with '$default', not varnel.desktop"
 done

@@ -335,6 +335,11 @@ void BackupLibrary(
             // The paper's place, so a restore finds its file where it was (the "L1" attachment line).
             if (!paper->FileName.isEmpty())
                 lines.insert(lines.size() - 1, QStringLiteral("L1  - ") + RelativePlace(*paper));
+            // Its citation key and what its BibTeX entry brought beyond the columns (one line of JSON).
+            if (!paper->CiteKey.isEmpty())
+                lines.insert(lines.size() - 1, QStringLiteral("ID  - ") + paper->CiteKey);
+            if (!paper->Extra.isEmpty())
+                lines.insert(lines.size() - 1, QStringLiteral("U5  - ") + paper->Extra);
             archive.Add(paper->FileName + QStringLiteral(".ris"), LinesWithCRLF(lines));
             if (withFiles && !paper->FileName.isEmpty()) {
                 const QString place = RelativePlace(*paper);

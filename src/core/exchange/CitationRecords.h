@@ -49,3 +49,11 @@ TCitationFormat DetectCitationFormat(const QStringList &lines);
 // come before its "%0") and ends at the next empty line; a second "%0" begins a new record.
 // MEDLINE: a record begins at "PMID- "; field-tagged: at "PT"; both end at an empty line or "ER".
 void ReadCitationRecords(const QStringList &lines, const std::function<void(TCitationRecord &&)> &handle);
+
+// Tags a record of BibTeX or CSL-JSON carries beyond the line formats' fields.
+namespace ExtraTag {
+inline constexpr const char *CiteKey = "@KEY"; // the entry's citation key
+inline constexpr const char *Extra = "@EXTRA"; // what the library has no column for (PaperExtra.h)
+inline constexpr const char *File = "@FILE"; // a full-text file the entry names, with its whole path
+inline constexpr const char *Error = "@ERROR"; // the entry could not be read: the reason
+} // namespace ExtraTag

@@ -5,6 +5,7 @@
 #include "shell/FileUtils.h"
 #include "shell/PaperFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 QString CompanionFile(const QString &citationFileName)
@@ -19,18 +20,30 @@ QString CompanionFile(const QString &citationFileName)
     return {};
 }
 
-TRISImporter::TOutcome ImportCitationLines(
-    TdmMain &dm, const QStringList &lines, int &JID, int &PID, const TRISImporter::TProgress &progress)
+namespace {
+
+TRISImporter::TOutcome ImportLines(TdmMain &dm, const QStringList &lines, const QString &folder, int &JID, int &PID,
+    const TRISImporter::TProgress &progress)
 {
     TRISImporter importer(dm);
     importer.SetProgress(progress);
+    importer.SetSourceFolder(folder);
     return importer.Parse(lines, false, JID, PID);
+}
+
+} // namespace
+
+TRISImporter::TOutcome ImportCitationLines(
+    TdmMain &dm, const QStringList &lines, int &JID, int &PID, const TRISImporter::TProgress &progress)
+{
+    return ImportLines(dm, lines, QDir::currentPath(), JID, PID, progress);
 }
 
 TRISImporter::TOutcome ImportCitationFile(TdmMain &dm, const QString &fileName, const QString &libraryFolder,
     int &JID, int &PID, const TRISImporter::TProgress &progress)
 {
-    const TRISImporter::TOutcome outcome = ImportCitationLines(dm, ReadTextLines(fileName), JID, PID, progress);
+    const TRISImporter::TOutcome outcome
+        = ImportLines(dm, ReadTextLines(fileName), QFileInfo(fileName).absolutePath(), JID, PID, progress);
     const QString companion = CompanionFile(fileName);
     // PID still names an earlier file's paper when this file stored nothing: its companion is no one's then.
     if (companion.isEmpty() || outcome.Stored == 0 || PID == 0)

@@ -1,7 +1,10 @@
 #include "RISImporter.h"
 
+#include "BibTeXReader.h"
+#include "BibTeXRecords.h"
 #include "CitationNames.h"
 #include "CitationRecords.h"
+#include "CslJson.h"
 #include "library/DataModule.h"
 #include "library/PaperKeys.h"
 #include "library/PaperMerge.h"
@@ -262,7 +265,7 @@ TRISImporter::TOutcome TRISImporter::Parse(const QStringList &Input, bool Ignore
             FJournalIds.insert(JournalKey(journal->Title), journal->ID);
     }
     int number = 0;
-    ReadCitationRecords(Input, [&](TCitationRecord &&record) {
+    const auto handle = [&](TCitationRecord &&record) {
         if (FProgress && !FProgress(record.Line, Input.size()))
             throw EImportStopped(); // the batch is undone
         ++number;
@@ -294,7 +297,13 @@ TRISImporter::TOutcome TRISImporter::Parse(const QStringList &Input, bool Ignore
                                    .arg(title.isEmpty() ? QString() : QStringLiteral(" \"") + title + u'"',
                                        error.Message());
         }
-    });
+    };
+    if (LooksLikeBibTeX(Input))
+        ReadBibTeXRecords(Input.join(u'\n'), FSourceFolder, handle);
+    else if (LooksLikeCslJson(Input))
+        ReadCslJsonRecords(Input.join(u'\n'), handle);
+    else
+        ReadCitationRecords(Input, handle);
     outcome.Records = number;
     outcome.Papers = FStoredHere;
     outcome.Stored = int(FStoredHere.size());
@@ -305,6 +314,8 @@ TRISImporter::TOutcome TRISImporter::Parse(const QStringList &Input, bool Ignore
 TRISImporter::TAction TRISImporter::ParseRecord(const TCitationRecord &record, bool IgnoreDate, int &JID, int &PID)
 {
     const TFields fields(record);
+    if (const QString error = fields.First({QLatin1String(ExtraTag::Error)}); !error.isEmpty())
+        throw EVarnelError(error);
     const QDateTime now = FClock();
     TPaperRecord paper;
     auto journal = std::make_shared<TJournalRecord>();
@@ -456,9 +467,21 @@ TRISImporter::TAction TRISImporter::ParseRecord(const TCitationRecord &record, b
         }
     }
 
+    paper.CiteKey = Fit(fields.First({QLatin1String(ExtraTag::CiteKey)}).trimmed(), ColumnWidth::CiteKey);
+    paper.Extra = fields.First({QLatin1String(ExtraTag::Extra)});
+    if (FRestoring) { // the library's own backup: its key and extra fields
+        paper.CiteKey = Fit(fields.First(Tags({"ID"})).trimmed(), ColumnWidth::CiteKey);
+        paper.Extra = fields.First(Tags({"U5"}));
+    }
+
     const TAction action = StorePaper(paper, titleMade);
     JID = paper.JID;
     PID = paper.ID;
+    // The full text an entry names joins the paper, unless the paper has its own already.
+    if (const QString file = fields.First({QLatin1String(ExtraTag::File)}); !file.isEmpty() && !paper.Local) {
+        if (MoveIntoLibrary(DM.LibraryFolder(), paper, file, true))
+            DM.SetLocal(paper);
+    }
     return action;
 }
 

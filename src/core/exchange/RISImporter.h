@@ -49,8 +49,12 @@ public:
     // Imports every record of Input in one transaction, a savepoint per record. JID and PID receive the
     // container and paper IDs of the last record that got that far (unchanged when none did). IgnoreDate: a
     // record without a date added gets none, rather than today.
+    // The input's format is told by its content: RIS, tagged text, MEDLINE, field-tagged text, BibTeX or CSL-JSON.
     TOutcome Parse(const QStringList &Input, bool IgnoreDate, int &JID, int &PID);
     TOutcome Parse(const QStringList &Input, bool IgnoreDate);
+
+    // The folder a BibTeX "file" field's relative paths start from: the imported file's.
+    void SetSourceFolder(const QString &folder) { FSourceFolder = folder; }
 
     // The records are the library's own backup: each becomes a new paper (papers the library held twice are
     // restored twice), at the place its "L1" line names (a folder, file name and extension inside the library
@@ -75,6 +79,7 @@ private:
     TdmMain &DM;
     std::function<QDateTime()> FClock;
     TProgress FProgress;
+    QString FSourceFolder;
     bool FRestoring = false;
     QHash<QString, int> FJournalIds; // containers by JournalKey (by exact title when restoring)
     QHash<int, PJournalRecord> FJournals; // the stored containers met during this input

@@ -487,6 +487,7 @@ void TdmMain::TWriteScope::Commit()
         FDm.FTransaction->Commit();
         FDm.FTransaction.reset();
     }
+    ++FDm.FChanges;
     FDone = true;
 }
 
@@ -521,6 +522,7 @@ void TdmMain::TBatch::Commit()
     if (--FDm.FBatchDepth == 0 && FDm.FTransaction) {
         auto transaction = std::move(FDm.FTransaction);
         transaction->Commit();
+        ++FDm.FChanges;
         FDm.RefreshIndexStatistics();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CiteKeys.h"
 #include "Firebird.h"
 #include "records/LibraryRecords.h"
 
@@ -8,6 +9,7 @@
 #include <QRecursiveMutex>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -71,6 +73,9 @@ public:
     static constexpr const char *RoleName = "3";
     static constexpr int PageSize = 8192;
 
+    // The library folder (with a trailing delimiter) where papers' files are placed.
+    QString LibraryFolder() const { return FLibraryFolder ? FLibraryFolder() : QString(); }
+
     // --- connection -----------------------------------------------------------------------------------------
     const QString &DBFileName() const { return FDBFileName; }
     void SetDBFileName(const QString &fileName) { FDBFileName = fileName; }
@@ -108,9 +113,13 @@ public:
     // kept). UpgradeLibrary brings an older library up, each step once: new columns and indices, their values
     // for the papers already stored, and the seeded styles' further templates (a style the user changed keeps
     // its own). A step another process makes at the same time is left to it.
-    static constexpr int LibraryVersion = 2;
+    static constexpr int LibraryVersion = 3;
     int StoredLibraryVersion();
     void UpgradeLibrary();
+
+    // A number that grows with every committed write of this connection (any thread): those who keep something
+    // derived from the library (a bound .bib file) compare it with the number they last saw.
+    quint64 ChangeCount() const { return FChanges.load(); }
 
     // --- primitives -------------------------------------------------------------------------------------------
     int Open(const QString &sql);
@@ -161,6 +170,15 @@ public:
     // IDs of the papers whose DOI, or whose title, compares equal to the text given (PaperKeys.h).
     QList<int> PapersWithDoi(const QString &doi);
     QList<int> PapersWithTitle(const QString &title);
+    // The paper that holds the citation key, 0 when none does.
+    int PaperWithCiteKey(const QString &key);
+
+    // Citation keys: a paper stored without one gets one from the pattern (CiteKeys.h), made unique with "a",
+    // "b"... after it; a paper keeps the key it has. A key given that another paper holds gets the suffix too.
+    void SetCiteKeyPattern(const QString &pattern) { FCiteKeyPattern = pattern; }
+    const QString &CiteKeyPattern() const { return FCiteKeyPattern; }
+    // New keys from the pattern for the papers of ids (the regenerate command), in one transaction.
+    void RegenerateCiteKeys(const QList<int> &ids);
     void DeletePaper(int id);
     void DeleteAuthor(int id);
     void SetLocal(int id, bool state);
@@ -172,6 +190,8 @@ public:
     void GetGroups(TGroups &list);
     void AddGroup(const QString &name, int code);
     void UpdateGroup(int id, const QString &title);
+    // The .bib file kept current with the group's papers (empty: none), kept in the group's row.
+    void SetGroupBibFile(int id, const QString &file);
     int CountGroupFolders();
     void UpdateGroupFolder(int groupID, int code);
     void DeleteGoup(int id);
@@ -251,6 +271,10 @@ private:
     QString PlacePaper(const QString &library, TPaperRecord &paper, TPaperPlace place);
     // digest, else "digest-2", "digest-3"...: the first name no paper but paperId holds.
     QString UniqueFileName(const QString &digest, int paperId);
+    // key, else "<key>a", "<key>b"...: the first key no paper but paperId holds.
+    QString UniqueCiteKey(const QString &key, int paperId);
+    // The keys of the papers stored before the library had them, in one transaction.
+    void FillCiteKeys();
     QList<int> PapersWithKey(const QString &column, const QString &key);
     // Runs each statement in a transaction of its own; a failing one is rolled back and the next one runs.
     void RunScript(const QStringList &statements);
@@ -276,6 +300,8 @@ private:
     TQuery FQuery;
     QRecursiveMutex FLock;
     QHash<QString, std::shared_ptr<TFbStatement>> FStatements; // prepared for this connection
+    QString FCiteKeyPattern = QString::fromLatin1(DefaultCiteKeyPattern);
+    std::atomic<quint64> FChanges {0};
     int FBatchDepth = 0;
     int FSavepointDepth = 0;
 };

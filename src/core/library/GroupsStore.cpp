@@ -4,6 +4,8 @@
 #include "SqlText.h"
 #include "styles/TemplateExtra.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutexLocker>
 
 using TLock = QMutexLocker<QRecursiveMutex>;
@@ -36,8 +38,22 @@ void TdmMain::GetGroups(TGroups &list)
         group->ID = FQuery.AsInteger(QStringLiteral("ID"));
         group->Title = FQuery.AsString(QStringLiteral("TITLE"));
         group->Code = FQuery.AsInteger(QStringLiteral("CODE"));
+        const QString extra = FQuery.AsString(QStringLiteral("EXTRA"));
+        if (!extra.isEmpty())
+            group->BibFile = QJsonDocument::fromJson(extra.toUtf8()).object().value(QStringLiteral("bibfile")).toString();
         list.push_back(std::move(group));
     }
+}
+
+void TdmMain::SetGroupBibFile(int id, const QString &file)
+{
+    const QString extra = file.isEmpty()
+        ? QString()
+        : QString::fromUtf8(QJsonDocument(QJsonObject {{QStringLiteral("bibfile"), file}}).toJson(QJsonDocument::Compact));
+    RunWrites([&] {
+        Run(QStringLiteral("UPDATE Groups SET Extra = ? WHERE ID = ?"), {extra.isEmpty() ? QVariant() : QVariant(extra), id},
+            true);
+    });
 }
 
 void TdmMain::AddGroup(const QString &name, int code)

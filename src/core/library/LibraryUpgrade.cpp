@@ -5,6 +5,7 @@
 #include "StatementScript.h"
 
 #include <QMutexLocker>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -83,6 +84,10 @@ void TdmMain::UpgradeLibrary()
     }
     if (version < 2)
         RunScript(SplitScriptResource(QStringLiteral("UpgradeTo2")));
+    if (version < 3) {
+        RunScript(SplitScriptResource(QStringLiteral("UpgradeTo3")));
+        FillCiteKeys();
+    }
     RunScript({QStringLiteral("CREATE SEQUENCE ") + VersionGenerator,
         QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(VersionGenerator).arg(LibraryVersion)});
 }
@@ -132,5 +137,36 @@ void TdmMain::FillMatchKeys()
         batch.Commit();
     } catch (const EVarnelError &) {
         // Papers without keys are only found as duplicates once they are stored again.
+    }
+}
+
+// Keys for the papers stored before the library had them, from the pattern, in one transaction: the keys in
+// use are known up front, so each paper costs one write.
+void TdmMain::FillCiteKeys()
+{
+    TLock lock(&FLock);
+    try {
+        const TFbResult missing = RawQuery(QStringLiteral("SELECT FIRST 1 ID FROM Papers WHERE CiteKey IS NULL"));
+        if (missing.RowCount() == 0)
+            return;
+        QSet<QString> used;
+        const TFbResult keys = RawQuery(QStringLiteral("SELECT CiteKey FROM Papers WHERE CiteKey IS NOT NULL"));
+        for (std::size_t row = 0; row < keys.RowCount(); ++row)
+            used.insert(keys.Value(row, 0).toString());
+        Open(QStringLiteral("SELECT * FROM Papers WHERE CiteKey IS NULL ORDER BY ID"));
+        TPapers papers;
+        GetPapers(papers);
+        TBatch batch(*this);
+        for (const auto &paper : papers) {
+            const QString base = MakeCiteKey(*paper, FCiteKeyPattern);
+            QString key = base;
+            for (int n = 1; used.contains(key); ++n)
+                key = base + CiteKeySuffix(n);
+            used.insert(key);
+            Run(QStringLiteral("UPDATE Papers SET CiteKey = ? WHERE ID = ?"), {key, paper->ID}, true);
+        }
+        batch.Commit();
+    } catch (const EVarnelError &) {
+        // Papers without keys get theirs when they are next stored.
     }
 }

@@ -66,6 +66,8 @@ bool MergePaper(TPaperRecord &stored, const TPaperRecord &record)
     changed |= FillText(stored.DOI, record.DOI);
     changed |= FillText(stored.Abst, record.Abst);
     changed |= FillText(stored.Keywords, record.Keywords);
+    changed |= FillText(stored.CiteKey, record.CiteKey);
+    changed |= FillText(stored.Extra, record.Extra);
     if (stored.Year == 0 && record.Year != 0) {
         stored.Year = record.Year;
         changed = true;

@@ -187,7 +187,9 @@ void TdmMain::GetPapers(TPapers &list, bool includeOrd)
               fFolder = FQuery.FieldIndex(QStringLiteral("FOLDER")),
               fFileName = FQuery.FieldIndex(QStringLiteral("FILENAME")),
               fExt = FQuery.FieldIndex(QStringLiteral("EXT")), fLocal = FQuery.FieldIndex(QStringLiteral("LOCAL")),
-              fAdded = FQuery.FieldIndex(QStringLiteral("ADDED")), fOrd = FQuery.FieldIndex(QStringLiteral("ORD"));
+              fAdded = FQuery.FieldIndex(QStringLiteral("ADDED")), fOrd = FQuery.FieldIndex(QStringLiteral("ORD")),
+              fCiteKey = FQuery.FieldIndex(QStringLiteral("CITEKEY")),
+              fExtra = FQuery.FieldIndex(QStringLiteral("EXTRA"));
     list.reserve(FQuery.RecordCount());
     for (FQuery.First(); !FQuery.Eof(); FQuery.Next()) {
         auto paper = std::make_unique<TPaperRecord>();
@@ -211,6 +213,8 @@ void TdmMain::GetPapers(TPapers &list, bool includeOrd)
         paper->Ext = FQuery.AsString(fExt);
         paper->Local = FQuery.AsInteger(fLocal) == 1;
         paper->Added = FQuery.AsDate(fAdded);
+        paper->CiteKey = FQuery.AsString(fCiteKey);
+        paper->Extra = FQuery.AsString(fExtra);
         if (includeOrd)
             paper->Ord = FQuery.AsInteger(fOrd);
         list.push_back(std::move(paper));
@@ -296,8 +300,8 @@ namespace {
 // The columns every write of a paper stores after its ID and JID, and their values in that order. The keys are
 // how records of one paper meet again (a DOI or a title written another way).
 const QString PaperColumns = QStringLiteral("ATYPE, Title, SubTitle, Vol, PY, PS, PE, Issue, Keywords, Abstract, URL, "
-                                            "DOI, Folder, FileName, Ext, Local, Added, DoiKey, TitleKey");
-constexpr int PaperColumnCount = 19;
+                                            "DOI, Folder, FileName, Ext, Local, Added, DoiKey, TitleKey, CiteKey, Extra");
+constexpr int PaperColumnCount = 21;
 
 QVariant KeyOrNull(const QString &key)
 {
@@ -311,7 +315,8 @@ TFbParams PaperValues(const TPaperRecord &paper, std::initializer_list<QVariant>
         {paper.PType.isNull() ? QString() : QString(paper.PType), paper.Title, paper.SubTitle, paper.Volume, paper.Year,
             paper.PS, paper.PE, paper.Issue, paper.Keywords, paper.Abst, paper.URL, paper.DOI, paper.Folder,
             paper.FileName, paper.Ext, paper.Local ? 1 : 0, paper.Added.isValid() ? QVariant(paper.Added) : QVariant(),
-            KeyOrNull(DoiKey(paper.DOI)), KeyOrNull(TitleKey(paper.Title))});
+            KeyOrNull(DoiKey(paper.DOI)), KeyOrNull(TitleKey(paper.Title)), KeyOrNull(paper.CiteKey),
+            KeyOrNull(paper.Extra)});
     return params;
 }
 
@@ -372,6 +377,39 @@ QString TdmMain::PlacePaper(const QString &library, TPaperRecord &paper, TPaperP
     if (paper.ID == 0 || !IsNameOf(paper.FileName, digest))
         paper.FileName = UniqueFileName(digest, paper.ID);
     return current;
+}
+
+QString TdmMain::UniqueCiteKey(const QString &key, int paperId)
+{
+    for (int n = 0;; ++n) {
+        const QString candidate = key + CiteKeySuffix(n);
+        if (OpenInteger(QStringLiteral("SELECT FIRST 1 ID FROM Papers WHERE CiteKey = ? AND ID <> ?"), {candidate, paperId})
+            == 0)
+            return candidate;
+    }
+}
+
+int TdmMain::PaperWithCiteKey(const QString &key)
+{
+    return key.isEmpty() ? 0 : OpenInteger(QStringLiteral("SELECT ID FROM Papers WHERE CiteKey = ?"), {key});
+}
+
+void TdmMain::RegenerateCiteKeys(const QList<int> &ids)
+{
+    TLock lock(&FLock);
+    TBatch batch(*this);
+    for (const int id : ids) {
+        PreparePaper(id);
+        TPapers papers;
+        GetPapers(papers);
+        if (papers.empty())
+            continue;
+        // Cleared first, so the paper's own old key does not count as a clash.
+        Run(QStringLiteral("UPDATE Papers SET CiteKey = NULL WHERE ID = ?"), {id}, true);
+        const QString key = UniqueCiteKey(MakeCiteKey(*papers.front(), FCiteKeyPattern), id);
+        Run(QStringLiteral("UPDATE Papers SET CiteKey = ? WHERE ID = ?"), {key, id}, true);
+    }
+    batch.Commit();
 }
 
 QList<int> TdmMain::PapersWithKey(const QString &column, const QString &key)
@@ -443,6 +481,19 @@ int TdmMain::StorePaper(TPaperRecord &paper, bool matchExisting, TPaperPlace pla
                 paper.Local = paper.Local || found.Value(0, 4).toInt() == 1;
             }
         }
+        if (paper.ID != 0 && paper.CiteKey.isEmpty()) {
+            // A record of a stored paper that does not carry its key and extra fields keeps the stored ones.
+            const TFbResult stored
+                = Run(QStringLiteral("SELECT CiteKey, Extra FROM Papers WHERE ID = ?"), {paper.ID}, false);
+            if (stored.RowCount()) {
+                paper.CiteKey = stored.Value(0, 0).toString();
+                if (paper.Extra.isEmpty())
+                    paper.Extra = stored.Value(0, 1).toString();
+            }
+        }
+        paper.CiteKey = UniqueCiteKey(
+            paper.CiteKey.isEmpty() ? MakeCiteKey(paper, FCiteKeyPattern) : paper.CiteKey.left(ColumnWidth::CiteKey - 4),
+            paper.ID);
         TPaperRecord oldPlace;
         oldPlace.Folder = paper.Folder;
         oldPlace.FileName = paper.FileName;

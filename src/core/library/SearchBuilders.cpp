@@ -103,7 +103,12 @@ QString BuildSearchStatement(const TSearchFields &fields, const QDateTime &now)
     }
 
     QString where;
-    where = AddCondition(QStringLiteral("ID"), MakeCondition(fields.Id, true), where);
+    // The ID field finds a paper by its citation key too: a value with a letter and no operator is a key.
+    static const QRegularExpression letters(QStringLiteral("[A-Za-z]"));
+    static const QRegularExpression operators(QStringLiteral("[=<>]|\\bLIKE\\b|\\bIN\\b|\\bBETWEEN\\b|\\bIS\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const bool key = fields.Id.contains(letters) && !fields.Id.contains(operators);
+    where = AddCondition(key ? QStringLiteral("CiteKey") : QStringLiteral("ID"), MakeCondition(fields.Id.trimmed(), !key), where);
     where = AddCondition(QStringLiteral("PY"), MakeCondition(fields.Year, true), where);
     where = AddCondition(QStringLiteral("Vol"), MakeCondition(fields.Vol, true), where);
     where = AddCondition(QStringLiteral("Issue"), MakeCondition(fields.Issue, true), where);

@@ -20,7 +20,8 @@ QString AddUpperCondition(const QString &field, const QString &condition, const 
 
 struct TSearchFields
 {
-    QString Id, Author, Journal, Title, Year, Vol, Issue, Page, Keyword, Abs, DateText;
+    QString Id; // a paper ID or condition, or a citation key
+    QString Author, Journal, Title, Year, Vol, Issue, Page, Keyword, Abs, DateText;
     int DateIndex = -1; // -1: DateText as typed; 0 today; 1..5 the past 3 days, week, 2 weeks, month, 3 months
 };
 

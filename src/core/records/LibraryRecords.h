@@ -21,6 +21,7 @@ inline constexpr int AuthorName = 30; // First, Last
 inline constexpr int JournalTitle = 150;
 inline constexpr int JournalAbbrv = 80;
 inline constexpr int City = 250;
+inline constexpr int CiteKey = 100;
 } // namespace ColumnWidth
 
 struct TJournalRecord
@@ -85,6 +86,8 @@ struct TPaperRecord
     bool Local = false;
     QString Keywords;
     QDate Added;
+    QString CiteKey; // unique in the library; given once when the paper is first stored (CiteKeys.h)
+    QString Extra; // what a BibTeX or CSL-JSON entry had beyond the columns (PaperExtra.h), as JSON
 
     // The journal's title, or an empty text for a paper loaded without its journal.
     QString JournalTitle() const { return Journal ? Journal->Title : QString(); }
@@ -95,6 +98,7 @@ struct TGroupRecord
     int ID = 0;
     int Code = 0; // 0 top level; >= GroupFolderBase for a folder; folder number for a group inside one
     QString Title;
+    QString BibFile; // the .bib file kept current with its papers; empty when none is
 };
 
 struct TTemplField

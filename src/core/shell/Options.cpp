@@ -162,7 +162,9 @@ TOtherOptions::TOtherOptions(TIniFile &iniFile, const QString &programFolder)
             Str("UpdateInfoURL", QStringLiteral("https://www.varnel.org/update/varnel.info")),
             Bool("FastWordInsertion", true),
             Str("WriterConnection", QStringLiteral("socket,host=127.0.0.1,port=2002;urp")),
-            Int("DownloadAttempts", 3), Int("AttachFileAction", 0)},
+            Int("DownloadAttempts", 3), Int("AttachFileAction", 0),
+            Str("CiteKeyPattern", QString::fromLatin1(DefaultCiteKeyPatternText)), Bool("BibLaTeX", false),
+            Bool("BibFileField", true), Bool("CopyKeyAsCite", false), Str("LibraryBibFile")},
         programFolder)
 { }
 

@@ -142,6 +142,26 @@ public:
     void SetAttachFileAction(TAttachFileAction value) { SetInteger(5, value); }
     // Whether an attached file stays where it is: copied unless moving was chosen (copy while nothing is).
     bool AttachKeepsOriginal() const { return AttachFileAction() != afMove; }
+    // The pattern new papers' citation keys are made from (CiteKeys.h).
+    QString CiteKeyPattern() const
+    {
+        const QString pattern = GetRawString(6).trimmed();
+        return pattern.isEmpty() ? QString::fromLatin1(DefaultCiteKeyPatternText) : pattern;
+    }
+    void SetCiteKeyPattern(const QString &value) { SetString(6, value); }
+    // .bib files are written in BibLaTeX's field names rather than BibTeX's.
+    bool BibLaTeX() const { return GetBoolean(7); }
+    void SetBibLaTeX(bool value) { SetBoolean(7, value); }
+    // .bib files name each paper's full-text file in a "file" field.
+    bool BibFileField() const { return GetBoolean(8); }
+    void SetBibFileField(bool value) { SetBoolean(8, value); }
+    // "Copy citation key" copies "\cite{key}" rather than the key alone.
+    bool CopyKeyAsCite() const { return GetBoolean(9); }
+    void SetCopyKeyAsCite(bool value) { SetBoolean(9, value); }
+    // The .bib file kept current with the whole library; empty when none is.
+    QString LibraryBibFile() const { return GetString(10); }
+    void SetLibraryBibFile(const QString &value) { SetString(10, value); }
+    static constexpr const char *DefaultCiteKeyPatternText = "[auth][year][title]";
 };
 
 class TPathOptions final : public TBaseOptions

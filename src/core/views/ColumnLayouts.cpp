@@ -43,10 +43,11 @@ TColumnDesc GetColumnDefaults(int tag)
         {"Year", 55, 55, Qt::AlignHCenter, FixedSizeOptions}, // 98
         {"No", 20, 900, Qt::AlignRight, FullOptions}, // 99
         {"Added", 90, 90, Qt::AlignHCenter, FixedSizeOptions}, // 100
+        {"Key", 40, 900, Qt::AlignLeft, FullOptions}, // 101: the citation key
     };
     TColumnDesc column;
     column.Tag = tag;
-    if (tag < 90 || tag > 100)
+    if (tag < 90 || tag > 101)
         return column;
     const TDefaults &defaults = table[tag - 90];
     column.Caption = QString::fromLatin1(defaults.Caption);

@@ -40,6 +40,8 @@ QString PaperCellText(const TPaperRecord &paper, int tag, const QLocale &locale)
         return QString::number(paper.Ord);
     case pcAdded:
         return AddedText(paper, locale);
+    case pcCiteKey:
+        return paper.CiteKey;
     default:
         return {};
     }
@@ -71,6 +73,8 @@ int ComparePapers(const TPaperRecord &a, const TPaperRecord &b, int tag, const Q
         return CompareInt(a.Ord, b.Ord);
     case pcAdded:
         return CompareText(AddedText(a, locale), AddedText(b, locale));
+    case pcCiteKey:
+        return CompareText(a.CiteKey, b.CiteKey);
     default:
         return 0;
     }

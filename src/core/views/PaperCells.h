@@ -18,6 +18,7 @@ enum TPaperColumn : int {
     pcYear = 98,
     pcNo = 99,
     pcAdded = 100,
+    pcCiteKey = 101,
 };
 
 // The text a paper list shows in the column of that tag (none for the marker column).

@@ -7,7 +7,7 @@
 bool TQuickSearch::Matches(const TPaperRecord &paper, const QString &upperText)
 {
     return AsciiUpper(paper.Title).contains(upperText) || AsciiUpper(paper.JournalTitle()).contains(upperText)
-        || AsciiUpper(AuthorsText(paper)).contains(upperText);
+        || AsciiUpper(AuthorsText(paper)).contains(upperText) || AsciiUpper(paper.CiteKey).contains(upperText);
 }
 
 int TQuickSearch::Locate(

@@ -7,7 +7,7 @@
 #include <functional>
 
 // The quick search of a paper list (F3): every change of the text looks for the first paper whose title,
-// journal title or author list holds it; "next" goes on after the last hit and wraps to the first one. The
+// journal title, author list or citation key holds it; "next" goes on after the last hit and wraps to the first one. The
 // text is upper-cased by the locale's full rules, the papers' texts by ASCII rules only, so a letter outside
 // ASCII matches only where the record already has it in upper case.
 class TQuickSearch

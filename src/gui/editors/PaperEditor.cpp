@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -42,7 +43,7 @@ TfrmPaper::TfrmPaper(TConfig &config, TdmMain &dm, TUserPrompts &prompts, QWidge
         {QStringLiteral("Issue"), ColumnWidth::Volume}, {QStringLiteral("PageStart"), ColumnWidth::Page},
         {QStringLiteral("PageEnd"), ColumnWidth::Page}, {QStringLiteral("Keywords"), ColumnWidth::Link},
         {QStringLiteral("URL"), ColumnWidth::Link}, {QStringLiteral("DOI"), ColumnWidth::Link},
-        {QStringLiteral("Year"), 6}};
+        {QStringLiteral("CiteKey"), ColumnWidth::CiteKey - 4}, {QStringLiteral("Year"), 6}};
     const auto edit = [this, &widths](const char *name) {
         auto *field = new QLineEdit(this);
         field->setObjectName(QString::fromLatin1(name));
@@ -77,6 +78,7 @@ TfrmPaper::TfrmPaper(TConfig &config, TdmMain &dm, TUserPrompts &prompts, QWidge
     row(3, "Keywords", edit("Keywords"), 0, 3);
     row(4, "URL", edit("URL"), 0, 3);
     row(5, "DOI", edit("DOI"), 0, 3);
+    row(6, "Citation key", edit("CiteKey"), 0, 3);
     layout->addLayout(grid);
 
     FAuthors = new QTreeWidget;
@@ -143,6 +145,7 @@ void TfrmPaper::SetValues(const TPaperRecord &paper)
     set("Keywords", paper.Keywords);
     set("URL", paper.URL);
     set("DOI", paper.DOI);
+    set("CiteKey", paper.CiteKey);
     FAbst->setPlainText(paper.Abst);
     FTypes->setCurrentIndex(PaperTypeIndex(paper.PType));
     FAuthors->clear();
@@ -166,6 +169,10 @@ void TfrmPaper::GetValues(TPaperRecord &paper)
     paper.URL = get("URL");
     paper.DOI = get("DOI");
     paper.Keywords = get("Keywords");
+    // A key holds none of the characters BibTeX reads as syntax; another paper's key gets a suffix when stored.
+    QString key = get("CiteKey");
+    key.remove(QRegularExpression(QStringLiteral("[\\s{}(),\"#%'=~\\\\]")));
+    paper.CiteKey = key;
     paper.Abst = FAbst->toPlainText();
     paper.PType = QChar(PaperTypeCodes[std::size_t(std::clamp(FTypes->currentIndex(), 0, 5))]);
     paper.AuthorList.clear();

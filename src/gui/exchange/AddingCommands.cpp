@@ -43,8 +43,8 @@ void TfrmMain::ImportFromFiles()
 {
     TPathOptions &paths = FConfig.GetOptions<TPathOptions>();
     const QStringList files = FPrompts.OpenFileNames(QStringLiteral("Open"), paths.LastOpenRISFolder(),
-        QStringLiteral("All formats (ris enw nbib) (*.ris *.nbib *.enw);;Reference Manager (*.ris);;EndNote "
-                       "(*.enw);;NBIB (*.nbib)"));
+        QStringLiteral("All formats (ris enw nbib bib json) (*.ris *.nbib *.enw *.bib *.json);;Reference Manager "
+                       "(*.ris);;EndNote (*.enw);;NBIB (*.nbib);;BibTeX and BibLaTeX (*.bib);;CSL-JSON (*.json)"));
     if (files.isEmpty())
         return;
     int jid = 0, pid = 0;

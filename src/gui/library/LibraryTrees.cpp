@@ -1,5 +1,7 @@
 #include "library/LibraryTrees.h"
 
+#include "mainwindow/Commands.h"
+
 #include <QFont>
 
 namespace {
@@ -104,6 +106,11 @@ QVariant TGroupTreeModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::DisplayRole)
         return group->Title;
+    // A group bound to a .bib file says so.
+    if (role == Qt::ToolTipRole && !group->BibFile.isEmpty())
+        return QStringLiteral("Kept current in %1").arg(group->BibFile);
+    if (role == Qt::DecorationRole && !group->BibFile.isEmpty())
+        return TCommands::CommandIcon(QStringLiteral("document-export"));
     if (role == Qt::FontRole && IsGroupFolder(*group)) {
         QFont bold;
         bold.setBold(true);

@@ -123,6 +123,16 @@ void TfrmMain::BindCommands()
         c.Bind(numbering, [] {}); // a choice read by the next copy
     c.Bind("DBUpdate", [this] { UpdateDatabase(); });
     c.Bind("FileSaveRIS", [this] { ExportRIS(); });
+    c.Bind("FileSaveBib", [this] { ExportBib(); });
+    c.Bind("FileSaveCslJson", [this] { ExportCslJson(); });
+    c.Bind("PaperCopyCiteKey", [this] { CopyCiteKeys(); });
+    c.Bind("PaperCopyBibTeX", [this] { CopyBibTeX(); });
+    c.Bind("PaperRegenerateKeys", [this] { RegenerateCiteKeys(); });
+    c.Bind("actGroupExportBib", [this] { ExportGroupBib(); });
+    c.Bind("actGroupBindBib", [this] { BindGroupBib(); });
+    c.Bind("actGroupUnbindBib", [this] { UnbindGroupBib(); });
+    c.Bind("DatabaseExportBib", [this] { ExportLibraryBib(); });
+    c.Bind("DatabaseBindBib", [this] { BindLibraryBib(); });
     c.Bind("WordPaste", [this] { WordPaste(); });
     c.Bind("WordPrepareList", [this] { WordPrepareList(); });
     c.Bind("WordConvertToText", [this] { WordConvertToText(); });
@@ -200,16 +210,20 @@ void TfrmMain::BuildContextMenus()
     const TEntry separator {"-", nullptr};
 
     FPaperMenus[pgJournals] = menu("pmPapersJ", FPaperViews[pgJournals],
-        {{"Read", "PaperRead"}, {"Copy as formatted text", "PaperCopyRef"}, {"Edit description", "PaperEdit"},
+        {{"Read", "PaperRead"}, {"Copy as formatted text", "PaperCopyRef"}, {"Copy citation key", "PaperCopyCiteKey"},
+            {"Copy BibTeX entry", "PaperCopyBibTeX"}, {"Regenerate citation keys", "PaperRegenerateKeys"},
+            {"Edit description", "PaperEdit"},
             {"Add to downloads", "PaperDownloadPDF"}, separator, {"Add To Favorites", "PaperAddToFavorites"},
             {"Add to Group", nullptr}, separator, {"Delete", "PaperDelete"}});
     FPaperMenus[pgSearch] = menu("pmPapersS", FPaperViews[pgSearch],
-        {{"Read", "PaperRead"}, {"Copy Ref", "PaperCopyRef"}, {"Edit", "PaperEdit"},
+        {{"Read", "PaperRead"}, {"Copy Ref", "PaperCopyRef"}, {"Copy citation key", "PaperCopyCiteKey"},
+            {"Copy BibTeX entry", "PaperCopyBibTeX"}, {"Edit", "PaperEdit"},
             {"Download pdf", "PaperDownloadPDF"}, {"Go to Journal", nullptr}, separator,
             {"Add To Favorites", "PaperAddToFavorites"}, {"Add to Group", nullptr}, separator,
             {"Delete", "PaperDelete"}});
     FPaperMenus[pgGroups] = menu("pmPapersG", FPaperViews[pgGroups],
-        {{"Read", "PaperRead"}, {"Copy as formatted text", "PaperCopyRef"}, {"Edit", "PaperEdit"},
+        {{"Read", "PaperRead"}, {"Copy as formatted text", "PaperCopyRef"}, {"Copy citation key", "PaperCopyCiteKey"},
+            {"Copy BibTeX entry", "PaperCopyBibTeX"}, {"Edit", "PaperEdit"},
             {"Add to downloads", "PaperDownloadPDF"}, {"Go to Journal", nullptr}, separator,
             {"Delete from Group", "actPaperDeleteFromGroup"}, separator, {"Delete", "PaperDelete"}});
     for (QTreeView *list : FPaperViews)
@@ -220,7 +234,8 @@ void TfrmMain::BuildContextMenus()
     connect(FJournalsView, &QAbstractItemView::doubleClicked, c["JournalEdit"], &QAction::trigger);
     FGroupsMenu = menu("pmGroupsList", FGroupsView,
         {{"Move to Folder", nullptr}, separator, {"Edit ...", "GroupEdit"}, {"Clear", "GroupClear"},
-            {"Delete", "GroupDelete"}});
+            {"Delete", "GroupDelete"}, separator, {"Export to BibTeX ...", "actGroupExportBib"},
+            {"Keep a .bib file current ...", "actGroupBindBib"}, {"Stop keeping the .bib file", "actGroupUnbindBib"}});
     FMoveToFolder = FGroupsMenu->findChild<QMenu *>(QStringLiteral("MoveToFolder"));
 
     // The journal panel's "Copy" takes the label the menu was opened over: its text, or the journal's

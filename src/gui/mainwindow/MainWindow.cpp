@@ -147,13 +147,17 @@ TfrmMain::TfrmMain(TConfig &config, TdmMain &dm, TUserPrompts &prompts, QWidget 
     FReplacedWatch->setInterval(3000);
     connect(FReplacedWatch, &QTimer::timeout, this, [this] { CheckLibraryReplaced(); });
     FReplacedWatch->start();
+    FBibWatch = new QTimer(this);
+    FBibWatch->setInterval(1500);
+    connect(FBibWatch, &QTimer::timeout, this, [this] { KeepBoundFilesCurrent(); });
+    FBibWatch->start();
     FUpdates = std::make_unique<TUpdateController>(FConfig, FPrompts, this);
     FUpdates->RunNewVersionDialog = [this](TfrmNewVersionInfo &dialog) { RunNewVersionDialog(dialog); };
 
     FHeaderMenu = new QMenu(this);
     for (const auto &[caption, tag] : {std::pair {"ID", 91}, std::pair {"Author", 92}, std::pair {"Title", 93},
              std::pair {"Journal", 94}, std::pair {"Volume", 95}, std::pair {"Issue", 96}, std::pair {"Pages", 97},
-             std::pair {"Year", 98}, std::pair {"Added", 100}, std::pair {"No", 99}}) {
+             std::pair {"Year", 98}, std::pair {"Added", 100}, std::pair {"Key", 101}, std::pair {"No", 99}}) {
         QAction *entry = FHeaderMenu->addAction(QString::fromLatin1(caption));
         entry->setCheckable(true);
         entry->setData(tag);
@@ -463,8 +467,12 @@ void TfrmMain::ShowSettings()
 {
     TfrmSettings settings(FConfig, FPrompts, this);
     settings.ShowHelp = [this](int context) { ShowHelp(context); };
-    if (RunSettings(settings))
+    if (RunSettings(settings)) {
         ApplyViewerOptions();
+        FDm.SetCiteKeyPattern(FConfig.GetOptions<TOtherOptions>().CiteKeyPattern());
+        // The bound files follow a changed dialect or "file" setting at the next look.
+        FBibChangesWritten = ~quint64(0);
+    }
 }
 
 void TfrmMain::ActivateStyle(const QString &title)
@@ -717,7 +725,7 @@ void TfrmMain::PageChanged(int page)
     }
     FCurrentPage = page;
     for (const char *name : {"GroupEdit", "GroupClear", "GroupDelete", "GroupFirst", "GroupLast", "GroupUp",
-             "GroupDown", "actPaperDeleteFromGroup"})
+             "GroupDown", "actPaperDeleteFromGroup", "actGroupExportBib", "actGroupBindBib", "actGroupUnbindBib"})
         FCommands->SetEnabled(name, page == pgGroups);
     if (page != pgDownloads)
         FConfig.GetOptions<TLastOptions>().SetActivePage(page);

@@ -193,6 +193,20 @@ public:
     void ExportRIS();
     void ExportFullTexts(bool withRIS);
     void ExportAll();
+    // BibTeX and CSL-JSON: the chosen papers, a group or the whole library to one file; the chosen papers'
+    // keys and entries to the clipboard; new keys from the pattern; .bib files kept current with a group or
+    // the library, rewritten a moment after the library changed (KeepBoundFilesCurrent).
+    void ExportBib();
+    void ExportCslJson();
+    void ExportGroupBib();
+    void ExportLibraryBib();
+    void CopyCiteKeys();
+    void CopyBibTeX();
+    void RegenerateCiteKeys();
+    void BindGroupBib();
+    void UnbindGroupBib();
+    void BindLibraryBib();
+    void KeepBoundFilesCurrent();
     // The backup archive written and read back; the library emptied after a question; the local-file flags
     // synced with the library folder. The views follow the new library.
     void BackupDatabase();
@@ -340,6 +354,9 @@ private:
     std::unique_ptr<TDownloadsPage> FDownloadsPage;
     std::unique_ptr<TUpdateController> FUpdates;
     QTimer *FReplacedWatch = nullptr;
+    QTimer *FBibWatch = nullptr;
+    quint64 FBibChangesSeen = 0; // the library's change count at the last look
+    quint64 FBibChangesWritten = 0; // and when the bound files were last written
 
     TCommands *FCommands = nullptr;
     TRibbon *FRibbon = nullptr;

@@ -181,6 +181,22 @@ TfrmSettings::TfrmSettings(TConfig &config, TUserPrompts &prompts, QWidget *pare
         QStringLiteral("Copy it into the library (keep the original)"), QStringLiteral("Move it into the library")});
     files->addRow(QStringLiteral("An attached file:"), FAttachFileAction);
     behaviorLayout->addLayout(files);
+    behaviorLayout->addWidget(new QLabel(QStringLiteral("<b>BibTeX</b>")));
+    auto *bibtex = new QFormLayout;
+    FCiteKeyPattern = new QLineEdit;
+    FCiteKeyPattern->setObjectName(QStringLiteral("edCiteKeyPattern"));
+    FCiteKeyPattern->setToolTip(QStringLiteral("[auth] [auth2] [year] [yy] [title] [shorttitle] and any text"));
+    bibtex->addRow(QStringLiteral("Citation key pattern:"), FCiteKeyPattern);
+    behaviorLayout->addLayout(bibtex);
+    FBibLaTeX = new QCheckBox(QStringLiteral("Write BibLaTeX field names (journaltitle, location, date)"));
+    FBibLaTeX->setObjectName(QStringLiteral("cbBibLaTeX"));
+    behaviorLayout->addWidget(FBibLaTeX);
+    FBibFileField = new QCheckBox(QStringLiteral("Name each paper's PDF in a \"file\" field"));
+    FBibFileField->setObjectName(QStringLiteral("cbBibFileField"));
+    behaviorLayout->addWidget(FBibFileField);
+    FCopyKeyAsCite = new QCheckBox(QStringLiteral("Copy citation keys as \\cite{...}"));
+    FCopyKeyAsCite->setObjectName(QStringLiteral("cbCopyKeyAsCite"));
+    behaviorLayout->addWidget(FCopyKeyAsCite);
     behaviorLayout->addStretch(1);
     FPages->addWidget(behavior);
 
@@ -237,6 +253,10 @@ void TfrmSettings::LoadSetting()
     FWriterConnection->setText(FConfig.GetOptions<TOtherOptions>().WriterConnection());
     FDownloadAttempts->setText(QString::number(FConfig.GetOptions<TOtherOptions>().DownloadAttempts()));
     FAttachFileAction->setCurrentIndex(FConfig.GetOptions<TOtherOptions>().AttachFileAction());
+    FCiteKeyPattern->setText(FConfig.GetOptions<TOtherOptions>().CiteKeyPattern());
+    FBibLaTeX->setChecked(FConfig.GetOptions<TOtherOptions>().BibLaTeX());
+    FBibFileField->setChecked(FConfig.GetOptions<TOtherOptions>().BibFileField());
+    FCopyKeyAsCite->setChecked(FConfig.GetOptions<TOtherOptions>().CopyKeyAsCite());
 }
 
 void TfrmSettings::SaveSettings()
@@ -271,6 +291,10 @@ void TfrmSettings::SaveSettings()
     FConfig.GetOptions<TOtherOptions>().SetDownloadAttempts(FDownloadAttempts->text().toInt());
     FConfig.GetOptions<TOtherOptions>().SetAttachFileAction(
         TOtherOptions::TAttachFileAction(FAttachFileAction->currentIndex()));
+    FConfig.GetOptions<TOtherOptions>().SetCiteKeyPattern(FCiteKeyPattern->text().trimmed());
+    FConfig.GetOptions<TOtherOptions>().SetBibLaTeX(FBibLaTeX->isChecked());
+    FConfig.GetOptions<TOtherOptions>().SetBibFileField(FBibFileField->isChecked());
+    FConfig.GetOptions<TOtherOptions>().SetCopyKeyAsCite(FCopyKeyAsCite->isChecked());
 }
 
 void TfrmSettings::CheckNumValue(QLineEdit *field)

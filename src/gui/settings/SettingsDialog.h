@@ -110,4 +110,8 @@ private:
     QLineEdit *FWriterConnection;
     QLineEdit *FDownloadAttempts;
     QComboBox *FAttachFileAction;
+    QLineEdit *FCiteKeyPattern;
+    QCheckBox *FBibLaTeX;
+    QCheckBox *FBibFileField;
+    QCheckBox *FCopyKeyAsCite;
 };

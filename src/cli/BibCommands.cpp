@@ -1,0 +1,154 @@
+// Commands of BibTeX and CSL-JSON: exports, citation keys and bound .bib files.
+
+#include "Commands.h"
+#include "exchange/BibFiles.h"
+#include "exchange/CslJson.h"
+#include "shell/Options.h"
+
+#include <QFileInfo>
+#include <QJsonObject>
+
+namespace {
+
+const QCommandLineOption AllOption(QStringLiteral("all"), QStringLiteral("Every paper of the library."));
+const QCommandLineOption IdOption(QStringLiteral("id"), QStringLiteral("These papers, in this order."), QStringLiteral("ID"));
+const QCommandLineOption GroupOption(
+    QStringLiteral("group"), QStringLiteral("The papers of a group (by title or ID), in group order."), QStringLiteral("NAME"));
+
+void AddChoiceOptions(QCommandLineParser &parser)
+{
+    parser.addOption(AllOption);
+    parser.addOption(IdOption);
+    parser.addOption(GroupOption);
+}
+
+// --all, --id ID... (more IDs may follow the positional arguments from idsFrom) or --group NAME.
+TPapers LoadChoice(TCliContext &context, const QCommandLineParser &parser, int idsFrom)
+{
+    const QStringList extraIds = parser.positionalArguments().mid(idsFrom);
+    const int choices = int(parser.isSet(AllOption)) + int(parser.isSet(IdOption)) + int(parser.isSet(GroupOption));
+    if (choices != 1)
+        throw EUsageError(QStringLiteral("Give exactly one of --all, --id ID..., --group NAME"));
+    if (!extraIds.isEmpty() && !parser.isSet(IdOption))
+        throw EUsageError(QStringLiteral("Unexpected argument \"%1\"").arg(extraIds.front()));
+    const QStringList ids = parser.values(IdOption) + extraIds;
+    for (const QString &id : ids)
+        ParseId(id, QStringLiteral("Paper ID"));
+    TdmMain &dm = context.Library();
+    TPapers papers;
+    if (parser.isSet(AllOption)) {
+        dm.PrepareAllPaperList();
+        dm.GetPapers(papers);
+    } else if (parser.isSet(GroupOption)) {
+        dm.PreparePaperByGroup(FindGroup(dm, parser.value(GroupOption)).ID);
+        dm.GetPapers(papers, true);
+    } else {
+        papers = LoadPapersById(dm, ids);
+    }
+    return papers;
+}
+
+} // namespace
+
+int RunExportBib(TCliContext &context, const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption biblatex(QStringLiteral("biblatex"), QStringLiteral("BibLaTeX's field names."));
+    const QCommandLineOption noFile(QStringLiteral("no-file"), QStringLiteral("No \"file\" fields."));
+    parser.addOption(biblatex);
+    parser.addOption(noFile);
+    AddChoiceOptions(parser);
+    ParseCommand(parser, arguments, 1, -1);
+    const QString fileName = parser.positionalArguments().front();
+    const TPapers papers = LoadChoice(context, parser, 1);
+    const TOtherOptions &options = context.Config().GetOptions<TOtherOptions>();
+    TBibOptions bib;
+    bib.BibLaTeX = parser.isSet(biblatex) || options.BibLaTeX();
+    bib.WithFile = !parser.isSet(noFile) && options.BibFileField();
+    bib.LibraryFolder = context.LibraryFolder();
+    SaveBibFile(fileName, BibTeXText(PaperRefs(papers), bib));
+    context.Out << QStringLiteral("Exported: %1 papers to %2\n").arg(papers.size()).arg(fileName);
+    return 0;
+}
+
+int RunExportCslJson(TCliContext &context, const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    AddChoiceOptions(parser);
+    ParseCommand(parser, arguments, 1, -1);
+    const QString fileName = parser.positionalArguments().front();
+    const TPapers papers = LoadChoice(context, parser, 1);
+    SaveBibFile(fileName, CslJsonText(PaperRefs(papers)));
+    context.Out << QStringLiteral("Exported: %1 papers to %2\n").arg(papers.size()).arg(fileName);
+    return 0;
+}
+
+int RunCiteKeys(TCliContext &context, const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption regenerate(
+        QStringLiteral("regenerate"), QStringLiteral("Give the papers new keys from the pattern."));
+    parser.addOption(regenerate);
+    parser.addOption(JsonOption());
+    AddChoiceOptions(parser);
+    ParseCommand(parser, arguments, 0, -1);
+    TPapers papers = LoadChoice(context, parser, 0);
+    if (parser.isSet(regenerate)) {
+        QList<int> ids;
+        for (const auto &paper : papers)
+            ids << paper->ID;
+        TdmMain &dm = context.Library();
+        dm.RegenerateCiteKeys(ids);
+        papers = LoadPapersById(dm, [&] {
+            QStringList list;
+            for (const int id : ids)
+                list << QString::number(id);
+            return list;
+        }());
+    }
+    PrintRecords(
+        context, papers, parser.isSet(JsonOption()),
+        [](const TPaperRecord &paper) {
+            return QJsonObject {{QStringLiteral("ID"), paper.ID}, {QStringLiteral("CiteKey"), paper.CiteKey}};
+        },
+        [](const TPaperRecord &paper) { return QStringLiteral("%1\t%2").arg(paper.ID).arg(paper.CiteKey); });
+    return 0;
+}
+
+int RunBindBib(TCliContext &context, const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption remove(QStringLiteral("remove"), QStringLiteral("Stop keeping the file current."));
+    const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("List the bound files."));
+    parser.addOption(remove);
+    parser.addOption(list);
+    parser.addOption(GroupOption);
+    ParseCommand(parser, arguments, 0, 1);
+    TdmMain &dm = context.Library();
+    TOtherOptions &options = context.Config().GetOptions<TOtherOptions>();
+    if (parser.isSet(list)) {
+        for (const TBibBinding &binding : BibBindings(dm, options))
+            context.Out << binding.Title << u'\t' << binding.File << u'\n';
+        return 0;
+    }
+    const bool removing = parser.isSet(remove);
+    if (removing == !parser.positionalArguments().isEmpty())
+        throw EUsageError(QStringLiteral("Give a FILE to bind, or --remove"));
+    const int groupId = parser.isSet(GroupOption) ? FindGroup(dm, parser.value(GroupOption)).ID : 0;
+    const QString file = removing ? QString() : QFileInfo(parser.positionalArguments().front()).absoluteFilePath();
+    BindBibFile(dm, options, groupId, file);
+    if (removing) {
+        context.Out << QStringLiteral("Unbound\n");
+        return 0;
+    }
+    // Written at once, so the document builds before the next change.
+    TBibOptions bib;
+    bib.BibLaTeX = options.BibLaTeX();
+    bib.WithFile = options.BibFileField();
+    bib.LibraryFolder = context.LibraryFolder();
+    for (const TBibBinding &binding : BibBindings(dm, options))
+        if (binding.GroupID == groupId)
+            SaveBibFile(binding.File, BoundBibText(dm, binding, bib));
+    context.Out << QStringLiteral("Bound: %1\n").arg(file);
+    return 0;
+}
