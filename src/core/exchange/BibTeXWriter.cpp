@@ -121,21 +121,33 @@ int FieldRank(const QString &name)
     return rank < 0 ? int(order.size()) : int(rank);
 }
 
-} // namespace
-
-QString BibEntryType(const TPaperRecord &paper)
+QString EntryType(const TPaperRecord &paper, const TPaperExtra &extra)
 {
-    const TPaperExtra extra = TPaperExtra::FromJson(paper.Extra);
     const QChar type = paper.PType.isNull() ? QChar(u'J') : paper.PType;
     if (!extra.EntryType.isEmpty() && BibPaperType(extra.EntryType) == type)
         return extra.EntryType;
     return DefaultType(type);
 }
 
+QList<QPair<QString, QString>> Fields(const TPaperRecord &paper, const TPaperExtra &extra, const TBibOptions &options);
+
+} // namespace
+
+QString BibEntryType(const TPaperRecord &paper)
+{
+    return EntryType(paper, TPaperExtra::FromJson(paper.Extra));
+}
+
 QList<QPair<QString, QString>> BibFields(const TPaperRecord &paper, const TBibOptions &options)
 {
-    const TPaperExtra extra = TPaperExtra::FromJson(paper.Extra);
-    const QString type = BibEntryType(paper);
+    return Fields(paper, TPaperExtra::FromJson(paper.Extra), options);
+}
+
+namespace {
+
+QList<QPair<QString, QString>> Fields(const TPaperRecord &paper, const TPaperExtra &extra, const TBibOptions &options)
+{
+    const QString type = EntryType(paper, extra);
     const QChar ptype = paper.PType.isNull() ? QChar(u'J') : paper.PType;
     const TJournalRecord empty;
     const TJournalRecord &journal = paper.Journal ? *paper.Journal : empty;
@@ -257,11 +269,13 @@ QList<QPair<QString, QString>> BibFields(const TPaperRecord &paper, const TBibOp
     return fields;
 }
 
+} // namespace
+
 QString BibTeXEntry(const TPaperRecord &paper, const TBibOptions &options)
 {
     const TPaperExtra extra = TPaperExtra::FromJson(paper.Extra);
-    QString text = u'@' + BibEntryType(paper) + u'{' + paper.CiteKey + QStringLiteral(",\n");
-    const QList<QPair<QString, QString>> fields = BibFields(paper, options);
+    QString text = u'@' + EntryType(paper, extra) + u'{' + paper.CiteKey + QStringLiteral(",\n");
+    const QList<QPair<QString, QString>> fields = Fields(paper, extra, options);
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const auto &[name, value] = fields[i];
         QString written;
