@@ -248,8 +248,8 @@ private Q_SLOTS:
         QTest::newRow("quoted values with braces")
             << QStringLiteral("@article{q, title = \"A {\"}quote{\"} \\\"a {b}\", journal=\"J\", year=\"2001\"}")
             << QStringList({QStringLiteral("Title=A \"quote\" ä b"), QStringLiteral("Year=2001")});
-        QTest::newRow("field given twice keeps the first")
-            << QStringLiteral("@article{twice, title={First}, title={Second}, journal={J}, year=2001,}")
+        QTest::newRow("field given twice keeps the first, comment lines between fields")
+            << QStringLiteral("@article{twice, title={First},\n  % volume = {9},\n  title={Second}, journal={J}, year=2001,}")
             << QStringList({QStringLiteral("Title=First")});
         QTest::newRow("crlf")
             << QStringLiteral("@article{crlf,\r\n  title = {Line\r\n ends},\r\n  journal = {J},\r\n  year = 2001\r\n}\r\n")

@@ -302,6 +302,11 @@ private:
                 ++FAt;
                 continue;
             }
+            if (FText[FAt] == u'%') { // a comment line between fields, as biber reads it
+                while (FAt < FText.size() && FText[FAt] != u'\n')
+                    ++FAt;
+                continue;
+            }
             const QString name = ReadName().toLower();
             if (name.isEmpty())
                 Fail(QStringLiteral("A field name was expected, not \"%1\"").arg(FText[FAt]));

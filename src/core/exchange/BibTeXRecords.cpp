@@ -200,18 +200,16 @@ QStringList CommaParts(const QString &name)
     return parts;
 }
 
-// "First von Last": the von part runs from the first lower-case word to the last one before the last word.
+// "First von Last": the first names run up to the first lower-case word before the last word; from there on,
+// the von part and the last name are the paper's last name.
 TAuthorRecord FirstVonLast(const QStringList &words)
 {
     if (words.size() == 1)
         return {0, QString(), Decoded(words)};
-    qsizetype vonStart = -1, vonEnd = -1;
-    for (qsizetype i = 0; i + 1 < words.size(); ++i)
-        if (IsLowerWord(words[i])) {
-            if (vonStart < 0)
-                vonStart = i;
-            vonEnd = i;
-        }
+    qsizetype vonStart = -1;
+    for (qsizetype i = 0; i + 1 < words.size() && vonStart < 0; ++i)
+        if (IsLowerWord(words[i]))
+            vonStart = i;
     if (vonStart < 0)
         return {0, Decoded(words.mid(0, words.size() - 1)), Decoded(words.mid(words.size() - 1))};
     return {0, Decoded(words.mid(0, vonStart)), Decoded(words.mid(vonStart))};
