@@ -38,6 +38,8 @@ const std::vector<TCommand> &Commands()
         {"group-papers", "group-papers GID PID...", "Add papers to a group.", RunGroupPapers},
         {"fetch", "fetch URL [--no-download]", "Add a paper from its web address or DOI and download its PDF.",
             RunFetch},
+        {"csl-styles", "csl-styles [--search WORDS] [--json]",
+            "List the installed CSL styles (name, format, title).", RunCslStyles},
         {"export-bib", "export-bib FILE (--all | --id ID... | --group NAME) [--biblatex] [--no-file]",
             "Write papers to a BibTeX (or BibLaTeX) file.", RunExportBib},
         {"export-csljson", "export-csljson FILE (--all | --id ID... | --group NAME)",

@@ -56,6 +56,7 @@ int RunGroupPapers(TCliContext &context, const QStringList &arguments);
 
 int RunStyles(TCliContext &context, const QStringList &arguments);
 int RunFormat(TCliContext &context, const QStringList &arguments);
+int RunCslStyles(TCliContext &context, const QStringList &arguments);
 
 int RunImport(TCliContext &context, const QStringList &arguments);
 int RunExportRis(TCliContext &context, const QStringList &arguments);

@@ -2,9 +2,22 @@
 
 #include "Commands.h"
 #include "JsonOutput.h"
+#include "csl/CslCatalog.h"
 #include "shell/Options.h"
 #include "styles/ReferenceText.h"
 #include "styles/Templater.h"
+
+#include <QJsonObject>
+
+namespace {
+
+// The user's own CSL styles, in the data folder.
+QString CslOwnFolder(TConfig &config)
+{
+    return config.DataFolder() + QStringLiteral("/CSL");
+}
+
+} // namespace
 
 int RunStyles(TCliContext &context, const QStringList &arguments)
 {
@@ -44,5 +57,36 @@ int RunFormat(TCliContext &context, const QStringList &arguments)
         context.Out << QString::fromLatin1(ReferenceRtf(text));
     else
         context.Out << text;
+    return 0;
+}
+
+int RunCslStyles(TCliContext &context, const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption search(QStringLiteral("search"),
+        QStringLiteral("Only the styles whose title, short title, name, fields or format hold every word."),
+        QStringLiteral("WORDS"));
+    parser.addOption(search);
+    parser.addOption(JsonOption());
+    ParseCommand(parser, arguments, 0, 0);
+    TCslCatalog catalog;
+    catalog.ScanInstalled(CslOwnFolder(context.Config()));
+    if (catalog.Styles().isEmpty())
+        throw EVarnelError(QStringLiteral("No CSL styles are installed: install the Debian packages "
+                                          "citation-style-language-styles and citation-style-language-locales"));
+    const QList<const TCslStyleInfo *> styles = catalog.Search(parser.value(search));
+    PrintRecords(
+        context, styles, parser.isSet(JsonOption()),
+        [&catalog](const TCslStyleInfo &style) {
+            const TCslStyleInfo *renderer = catalog.Renderer(style);
+            return QJsonObject {{QStringLiteral("Name"), style.Name}, {QStringLiteral("Title"), style.Title},
+                {QStringLiteral("TitleShort"), style.TitleShort}, {QStringLiteral("Format"), style.Format},
+                {QStringLiteral("Fields"), QJsonArray::fromStringList(style.Fields)},
+                {QStringLiteral("Parent"), style.Parent}, {QStringLiteral("Own"), style.Own},
+                {QStringLiteral("Renders"), renderer != nullptr}, {QStringLiteral("Path"), style.Path}};
+        },
+        [](const TCslStyleInfo &style) {
+            return QStringLiteral("%1\t%2\t%3").arg(style.Name, style.Format, style.Title);
+        });
     return 0;
 }
