@@ -385,6 +385,10 @@ private Q_SLOTS:
         QVERIFY2(first.Failed == 0, qPrintable(first.Skipped.join(u'\n')));
         const TPapers papers = AllPapers();
         QCOMPARE(int(papers.size()), first.Added);
+        // A book of editors only (filed under its editors, whose stored rows carry IDs) has editors in CSL-JSON.
+        const QJsonObject edited = CslJsonItem(*FDb->LoadPaper(FDb->Dm->PaperWithCiteKey(QStringLiteral("eds2015"))).front());
+        QVERIFY(!edited.contains(QStringLiteral("author")));
+        QCOMPARE(edited.value(QStringLiteral("editor")).toArray().size(), 2);
         for (const bool biblatex : {false, true}) {
             TBibOptions options;
             options.BibLaTeX = biblatex;

@@ -339,6 +339,13 @@ private Q_SLOTS:
         QCOMPARE(Tool({QStringLiteral("bind-bib"), QStringLiteral("--list")}).Out, QStringLiteral("Thesis\t%1\n").arg(thesis));
         QCOMPARE(Tool({QStringLiteral("bind-bib"), QStringLiteral("--remove"), QStringLiteral("--group"), gid}).Code, 0);
         QCOMPARE(Tool({QStringLiteral("bind-bib"), QStringLiteral("--list")}).Out, QString());
+
+        // A CSL style file formats the papers: its bibliography layout, numbered in the order given.
+        run = Tool({QStringLiteral("format"), QStringLiteral("--csl"), QStringLiteral(VARNEL_FIXTURES "/csl/numbered-journal.csl"),
+            QStringLiteral("--format"), QStringLiteral("html"), QStringLiteral("--id"), QStringLiteral("2"), QStringLiteral("3")});
+        QCOMPARE(run.Out, QStringLiteral("The TeXbook\nChapter on Łódź\n"));
+        run = Tool({QStringLiteral("format"), QStringLiteral("--csl"), QStringLiteral("no-such-style"), QStringLiteral("--id"), QStringLiteral("2")});
+        QCOMPARE(run.Code, 1);
     }
 
     // A paper from its DOI: the resolver's redirect, the publisher's page, its citation and PDF; the tool reaches

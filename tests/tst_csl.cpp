@@ -1,8 +1,11 @@
 // CSL styles: the catalogue of installed styles.
 #include "csl/CslCatalog.h"
+#include "csl/CslProcessor.h"
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +20,35 @@ QStringList Names(const QList<const TCslStyleInfo *> &styles)
         names << style->Name;
     return names;
 }
+
+// A style of the bibliography layout given (macros and sort before it, a citation layout beside it).
+QByteArray Style(const QString &layout, const QString &more = QString(), const QString &bibliographyAttributes = QString(),
+    const QString &citation = QStringLiteral("<citation><layout><text variable=\"citation-number\"/></layout></citation>"))
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                          "<style xmlns=\"http://purl.org/net/xbiblio/csl\" class=\"in-text\" version=\"1.0\">"
+                          "<info><title>Rule</title><id>rule</id></info>%2%4"
+                          "<bibliography %3>%5<layout>%1</layout></bibliography></style>")
+        .arg(layout, more.section(QStringLiteral("<sort"), 0, 0), bibliographyAttributes, citation,
+            more.contains(QStringLiteral("<sort")) ? QStringLiteral("<sort") + more.section(QStringLiteral("<sort"), 1) : QString())
+        .toUtf8();
+}
+
+QList<QJsonObject> Items(const QString &json)
+{
+    QList<QJsonObject> items;
+    for (const QJsonValue &item : QJsonDocument::fromJson(json.toUtf8()).array())
+        items << item.toObject();
+    return items;
+}
+
+const QString Locales = QStringLiteral(VARNEL_FIXTURES "/csl/locales");
+
+const char *const Article = R"x([{"id": "a", "type": "article-journal", "title": "thin films of TiN",
+    "author": [{"family": "Ivanov", "given": "Ivan Petrovich"}, {"family": "Petrov", "given": "Jean-Paul"},
+               {"family": "Smith", "given": "Anne"}],
+    "container-title": "Wear", "volume": "12", "issue": "3", "page": "101-109",
+    "issued": {"date-parts": [[2012, 3, 2]]}, "edition": "2"}])x";
 
 } // namespace
 
@@ -77,6 +109,109 @@ private Q_SLOTS:
         TCslCatalog catalog;
         catalog.Scan({Fixtures});
         QCOMPARE(Names(catalog.Search(words)), names);
+    }
+
+    // The processor's rules, each on a small style and one item (the article above unless given).
+    void processorRules_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("more"); // macros, a sort
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<QString>("expected");
+        const QString article = QString::fromUtf8(Article);
+        QTest::newRow("variables, affixes, delimiter") << QStringLiteral(R"x(<group delimiter=", "><text variable="container-title" font-style="italic"/><text variable="volume" prefix="vol. "/><text variable="page" prefix="pp. " suffix="."/></group>)x")
+                                                        << QString() << article << QStringLiteral("Wear, vol. 12, pp. 101–109.");
+        QTest::newRow("group of empty variables is left out") << QStringLiteral(R"x(<text variable="title"/><group prefix=" (" suffix=")"><text term="in"/><text variable="publisher"/></group>)x")
+                                                              << QString() << article << QStringLiteral("thin films of TiN");
+        QTest::newRow("initials, sort order first, and, contextual comma")
+            << QStringLiteral(R"x(<names variable="author"><name name-as-sort-order="first" initialize-with=". " and="text" delimiter=", "/></names>)x")
+            << QString() << article << QStringLiteral("Ivanov, I. P., J.-P. Petrov, and A. Smith");
+        QTest::newRow("et al. and symbol") << QStringLiteral(R"x(<names variable="author"><name et-al-min="3" et-al-use-first="1" and="symbol" initialize-with="."/></names>)x")
+                                           << QString() << article << QStringLiteral("I.P. Ivanov et al.");
+        QTest::newRow("short names, two") << QStringLiteral(R"x(<names variable="author"><name form="short" and="symbol" delimiter=", "/></names>)x")
+                                          << QString() << QStringLiteral(R"x([{"id": "b", "type": "book", "author": [{"family": "Doe", "given": "J"}, {"literal": "WHO"}]}])x")
+                                          << QStringLiteral("Doe & WHO");
+        QTest::newRow("localized date") << QStringLiteral(R"x(<date variable="issued" form="text"/>)x") << QString() << article
+                                        << QStringLiteral("March 2, 2012");
+        QTest::newRow("date parts of the style") << QStringLiteral(R"x(<date variable="issued" delimiter=" "><date-part name="day" form="ordinal"/><date-part name="month" form="short"/><date-part name="year" form="short"/></date>)x")
+                                                 << QString() << article << QStringLiteral("2nd Mar. 12");
+        QTest::newRow("year-month of a localized date") << QStringLiteral(R"x(<date variable="issued" form="numeric" date-parts="year-month"/>)x")
+                                                        << QString() << article << QStringLiteral("03/2012");
+        QTest::newRow("ordinal and roman numbers") << QStringLiteral(R"x(<number variable="edition" form="ordinal" suffix=" "/><number variable="volume" form="roman"/>)x")
+                                                   << QString() << article << QStringLiteral("2nd xii");
+        QTest::newRow("page label plural") << QStringLiteral(R"x(<label variable="page" form="short" suffix=" "/><text variable="page"/>)x")
+                                           << QString() << article << QStringLiteral("pp. 101–109");
+        QTest::newRow("choose by type, variable, is-numeric") << QStringLiteral(R"x(<choose><if type="book"><text value="B"/></if><else-if variable="DOI"><text value="D"/></else-if><else-if is-numeric="volume" match="all"><text value="N"/></else-if><else><text value="E"/></else></choose>)x")
+                                                              << QString() << article << QStringLiteral("N");
+        QTest::newRow("match none") << QStringLiteral(R"x(<choose><if variable="DOI URL" match="none"><text value="no link"/></if></choose>)x")
+                                    << QString() << article << QStringLiteral("no link");
+        QTest::newRow("title case, quotes, strip periods") << QStringLiteral(R"x(<text variable="title" text-case="title" quotes="true" suffix=". "/><text value="J. Appl." strip-periods="true"/>)x")
+                                                           << QString() << article << QStringLiteral("“Thin Films of TiN”. J Appl");
+        QTest::newRow("macro, substitute, no second rendering") << QStringLiteral(R"x(<text macro="who"/><names variable="editor" prefix=" / "/>)x")
+                                                               << QStringLiteral(R"x(<macro name="who"><names variable="author"><name/><label form="short" prefix=" (" suffix=")"/><substitute><names variable="editor"/></substitute></names></macro>)x")
+                                                               << QStringLiteral(R"x([{"id": "e", "type": "book", "editor": [{"family": "Ed", "given": "Anna"}, {"family": "Or", "given": "Otto"}]}])x")
+                                                               << QStringLiteral("Anna Ed, Otto Or (eds.)");
+        QTest::newRow("doubled period and blank collapse") << QStringLiteral(R"x(<text variable="container-title" suffix="."/><text value=" " /><text value=" end"/>)x")
+                                                           << QString() << QStringLiteral(R"x([{"id": "p", "type": "article-journal", "container-title": "J. Appl. Phys."}])x")
+                                                           << QStringLiteral("J. Appl. Phys. end");
+    }
+    void processorRules()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, more);
+        QFETCH(QString, items);
+        QFETCH(QString, expected);
+        TCslProcessor processor;
+        QString error;
+        QVERIFY2(processor.LoadStyleText(Style(layout, more), &error), qPrintable(error));
+        processor.SetLocale(QStringLiteral("en-US"), Locales);
+        QCOMPARE(processor.Bibliography(Items(items)).value(0), expected);
+    }
+
+    // Sorted by author then year; numbered in the sorted order; equal author-year citations get "a", "b" after
+    // the year; a numeric style keeps the order given.
+    void sortingNumbersAndYearSuffixes()
+    {
+        const QString items = QStringLiteral(R"x([
+            {"id": "1", "type": "book", "title": "Later", "author": [{"family": "Zeta", "given": "Z"}], "issued": {"date-parts": [[2010]]}},
+            {"id": "2", "type": "book", "title": "Second", "author": [{"family": "Alpha", "given": "A"}], "issued": {"date-parts": [[2012]]}},
+            {"id": "3", "type": "book", "title": "First", "author": [{"family": "Alpha", "given": "A"}], "issued": {"date-parts": [[2012]]}},
+            {"id": "4", "type": "book", "title": "Early", "author": [{"family": "Alpha", "given": "A"}], "issued": {"date-parts": [[1999]]}}])x");
+        const QString citation = QStringLiteral(R"x(<citation disambiguate-add-year-suffix="true"><layout prefix="(" suffix=")" delimiter="; "><group delimiter=", "><names variable="author"><name form="short"/></names><date variable="issued"><date-part name="year"/></date></group></layout></citation>)x");
+        TCslProcessor processor;
+        QVERIFY(processor.LoadStyleText(Style(QStringLiteral(R"x(<text variable="citation-number" suffix=". "/><names variable="author"><name form="short"/></names><date variable="issued" prefix=" "><date-part name="year"/></date><text variable="title" prefix=". "/>)x"),
+            QStringLiteral(R"x(<sort><key variable="author"/><key variable="issued"/><key variable="title"/></sort>)x"), QString(), citation)));
+        processor.SetLocale(QStringLiteral("en-US"), Locales);
+        const QList<QJsonObject> all = Items(items);
+        QCOMPARE(processor.Bibliography(all), QStringList({QStringLiteral("1. Alpha 1999. Early"), QStringLiteral("2. Alpha 2012a. First"),
+                                                  QStringLiteral("3. Alpha 2012b. Second"), QStringLiteral("4. Zeta 2010. Later")}));
+        QCOMPARE(processor.Citation({all[1], all[0]}, all), QStringLiteral("(Alpha, 2012b; Zeta, 2010)"));
+
+        TCslProcessor numeric;
+        QVERIFY(numeric.LoadStyleText(Style(QStringLiteral(R"x(<text variable="citation-number" prefix="[" suffix="] "/><text variable="title"/>)x"))));
+        numeric.SetLocale(QStringLiteral("en-US"), Locales);
+        QCOMPARE(numeric.Bibliography(all), QStringList({QStringLiteral("[1] Later"), QStringLiteral("[2] Second"),
+                                                QStringLiteral("[3] First"), QStringLiteral("[4] Early")}));
+        QCOMPARE(numeric.Citation({all[2]}, all), QStringLiteral("3"));
+    }
+
+    // HTML and RTF carry the formatting; the locale's terms follow the language, falling back to en-US's.
+    void formatsAndLocales()
+    {
+        TCslProcessor processor;
+        QVERIFY(processor.LoadStyleText(Style(QStringLiteral(R"x(<text variable="container-title" font-style="italic"/><text variable="volume" font-weight="bold" prefix=" "/><names variable="author" prefix=" "><name et-al-min="9" and="text"/></names><date variable="issued" form="text" date-parts="year-month" prefix=", "/>)x"))));
+        processor.SetLocale(QStringLiteral("en-US"), Locales);
+        const QList<QJsonObject> items = Items(QString::fromUtf8(Article));
+        QCOMPARE(processor.Bibliography(items, TCslProcessor::TFormat::fHtml).value(0),
+            QStringLiteral("<i>Wear</i> <b>12</b> Ivan Petrovich Ivanov, Jean-Paul Petrov, and Anne Smith, March 2012"));
+        QCOMPARE(processor.Bibliography(items, TCslProcessor::TFormat::fRtf).value(0),
+            QStringLiteral("{\\i Wear} {\\b 12} Ivan Petrovich Ivanov, Jean-Paul Petrov, and Anne Smith, March 2012"));
+        processor.SetLocale(QStringLiteral("de-DE"), Locales);
+        QCOMPARE(processor.Locale().Language(), QStringLiteral("de-DE"));
+        QCOMPARE(processor.Bibliography(items).value(0), QStringLiteral("Wear 12 Ivan Petrovich Ivanov, Jean-Paul Petrov, und Anne Smith, März 2012"));
+        QString error;
+        QVERIFY(!processor.LoadStyleText("<html/>", &error));
+        QVERIFY(!processor.LoadStyleText("<style><info>", &error));
     }
 
     // A user's own style of a name Debian has stands in for it, and is marked as the user's.

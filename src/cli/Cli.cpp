@@ -19,7 +19,9 @@ const std::vector<TCommand> &Commands()
             "[--keywords T] [--abstract T] [--added TEXT] [--added-index N] [--sql] [--json]",
             "Search the library, or print the statement with --sql.", RunSearch},
         {"styles", "styles [--json]", "List the citation styles.", RunStyles},
-        {"format", "format [--style TITLE] [--rtf] (--all | --journal ID | --group ID | --id ID...)",
+        {"format",
+            "format [--style TITLE] [--rtf] [--csl STYLE [--format text|html|rtf] [--locale xx-XX]] (--all | --journal ID "
+            "| --group ID | --id ID...)",
             "Print the formatted references of papers.", RunFormat},
         {"export-ris", "export-ris DIR (--all | --id ID...) [--pdf]", "Export papers as RIS files.", RunExportRis},
         {"backup", "backup FILE [--no-pdf]", "Write the whole library, its PDF files too, to a backup archive.",

@@ -3,6 +3,8 @@
 #include "Commands.h"
 #include "JsonOutput.h"
 #include "csl/CslCatalog.h"
+#include "csl/CslProcessor.h"
+#include "exchange/CslJson.h"
 #include "shell/Options.h"
 #include "styles/ReferenceText.h"
 #include "styles/Templater.h"
@@ -37,10 +39,52 @@ int RunFormat(TCliContext &context, const QStringList &arguments)
     const QCommandLineOption styleOption(
         QStringLiteral("style"), QStringLiteral("The style (default: the last one used)."), QStringLiteral("TITLE"));
     const QCommandLineOption rtf(QStringLiteral("rtf"), QStringLiteral("Print the RTF document."));
+    const QCommandLineOption csl(QStringLiteral("csl"),
+        QStringLiteral("A CSL style: an installed style's name (apa, nature, ieee) or a .csl file."), QStringLiteral("STYLE"));
+    const QCommandLineOption format(
+        QStringLiteral("format"), QStringLiteral("With --csl: text, html or rtf (default text)."), QStringLiteral("FORMAT"));
+    const QCommandLineOption locale(
+        QStringLiteral("locale"), QStringLiteral("With --csl: the language of the terms (xx-XX)."), QStringLiteral("LOCALE"));
     parser.addOption(styleOption);
     parser.addOption(rtf);
+    parser.addOption(csl);
+    parser.addOption(format);
+    parser.addOption(locale);
     AddSelectionOptions(parser);
     ParseCommand(parser, arguments, 0, -1);
+    if (parser.isSet(csl)) {
+        const QString formatName = parser.value(format).isEmpty() ? QStringLiteral("text") : parser.value(format);
+        if (formatName != u"text" && formatName != u"html" && formatName != u"rtf")
+            throw EUsageError(QStringLiteral("--format takes text, html or rtf"));
+        const TPapers papers = LoadSelection(context, parser, 0);
+        TCslCatalog catalog;
+        const QString name = parser.value(csl);
+        QString path = name;
+        if (!name.endsWith(QStringLiteral(".csl"))) {
+            catalog.ScanInstalled(CslOwnFolder(context.Config()));
+            const TCslStyleInfo *style = catalog.Find(name);
+            if (!style)
+                throw EVarnelError(QStringLiteral("There is no CSL style \"%1\" (varnel-cli csl-styles lists them)").arg(name));
+            const TCslStyleInfo *renderer = catalog.Renderer(*style);
+            if (!renderer)
+                throw EVarnelError(QStringLiteral("The style \"%1\" depends on \"%2\", which is not installed").arg(name, style->Parent));
+            path = renderer->Path;
+        }
+        TCslProcessor processor;
+        QString error;
+        if (!processor.LoadStyle(path, &error))
+            throw EVarnelError(QStringLiteral("The CSL style \"%1\" cannot be read: %2").arg(path, error));
+        processor.SetLocale(parser.value(locale));
+        QList<QJsonObject> items;
+        for (const auto &paper : papers)
+            items << CslJsonItem(*paper);
+        const TCslProcessor::TFormat out = formatName == u"html" ? TCslProcessor::TFormat::fHtml
+            : formatName == u"rtf"                               ? TCslProcessor::TFormat::fRtf
+                                                                 : TCslProcessor::TFormat::fText;
+        for (const QString &entry : processor.Bibliography(items, out))
+            context.Out << entry << u'\n';
+        return 0;
+    }
     const TPapers papers = LoadSelection(context, parser, 0); // the command line checked first
     const QString title = parser.isSet(styleOption) ? parser.value(styleOption)
                                                     : context.Config().GetOptions<TLastOptions>().LastTemplateTitle();

@@ -339,7 +339,11 @@ QJsonObject CslJsonItem(const TPaperRecord &paper)
     // A book filed under its editors only has editors.
     const QString editors = extra.Field(QStringLiteral("editor"));
     const TAuthorList editorList = NamesOfList(editors);
-    if (!paper.AuthorList.isEmpty() && !(editorList == paper.AuthorList && !extra.Has(QStringLiteral("author"))))
+    const bool authorsAreEditors = std::equal(editorList.begin(), editorList.end(), paper.AuthorList.begin(),
+        paper.AuthorList.end(), [](const TAuthorRecord &a, const TAuthorRecord &b) {
+            return a.First == b.First && a.Last == b.Last; // stored authors carry their row IDs
+        });
+    if (!paper.AuthorList.isEmpty() && !(authorsAreEditors && !extra.Has(QStringLiteral("author"))))
         item.insert(QStringLiteral("author"), NamesJson(paper.AuthorList));
     if (!editorList.isEmpty())
         item.insert(QStringLiteral("editor"), NamesJson(editorList));

@@ -1,0 +1,873 @@
+#include "CslProcessor.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+
+// One item as the processor sees it: its variables, and what the bibliography gave it.
+struct TCslProcessor::TItem
+{
+    QJsonObject Data;
+    int CitationNumber = 0;
+    QString YearSuffix;
+};
+
+// Rendered text, as plain text (for the rules that look at characters) and in the output format.
+struct TCslProcessor::TOut
+{
+    QString Plain;
+    QString Marked;
+    int Tried = 0; // variables asked for
+    int Given = 0; // variables that gave text
+
+    bool Empty() const { return Plain.isEmpty(); }
+};
+
+struct TCslProcessor::TContext
+{
+    TContext(const TItem &item, TFormat format, bool bibliography, const TCslNode *layout)
+        : Item(item)
+        , Format(format)
+        , Bibliography(bibliography)
+        , Layout(layout)
+    { }
+
+    const TItem &Item;
+    TFormat Format;
+    bool Bibliography;
+    const TCslNode *Layout; // the citation's or bibliography's element, for inherited name options
+    bool SuffixDone = false; // the year suffix was rendered
+    QSet<QString> Substituted; // variables a <substitute> used: not rendered again
+    QSet<QString> NamesGiven; // name variables that gave names so far
+};
+
+namespace {
+
+QString Escape(const QString &text, TCslProcessor::TFormat format)
+{
+    if (format == TCslProcessor::TFormat::fText)
+        return text;
+    if (format == TCslProcessor::TFormat::fHtml)
+        return text.toHtmlEscaped();
+    QString rtf;
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'{' || c == u'}')
+            rtf += u'\\' + QString(c);
+        else if (c.unicode() > 127)
+            rtf += QStringLiteral("\\u%1?").arg(qint16(c.unicode()));
+        else
+            rtf += c;
+    }
+    return rtf;
+}
+
+QString Wrap(const QString &marked, const QString &html, const QString &rtf, TCslProcessor::TFormat format)
+{
+    if (format == TCslProcessor::TFormat::fHtml)
+        return u'<' + html + u'>' + marked + QStringLiteral("</") + html.section(u' ', 0, 0) + u'>';
+    if (format == TCslProcessor::TFormat::fRtf)
+        return u'{' + rtf + u' ' + marked + u'}';
+    return marked;
+}
+
+// The value of a variable as text: strings as they are, numbers as digits.
+QString Value(const QJsonObject &item, const QString &name)
+{
+    const QJsonValue value = item.value(name);
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'g', 15);
+    return value.toString();
+}
+
+bool IsNumeric(const QString &value)
+{
+    static const QRegularExpression numeric(
+        QStringLiteral("^\\s*[A-Za-z]?\\d+[A-Za-z]?(?:\\s*(?:[-–&,]|and)\\s*[A-Za-z]?\\d+[A-Za-z]?)*\\s*$"));
+    return numeric.match(value).hasMatch();
+}
+
+QString ApplyTextCase(const QString &text, const QString &textCase)
+{
+    if (textCase.isEmpty() || text.isEmpty())
+        return text;
+    if (textCase == u"lowercase")
+        return text.toLower();
+    if (textCase == u"uppercase")
+        return text.toUpper();
+    if (textCase == u"capitalize-first")
+        return text.front().toUpper() + text.mid(1);
+    static const QSet<QString> stop = {QStringLiteral("a"), QStringLiteral("an"), QStringLiteral("and"),
+        QStringLiteral("as"), QStringLiteral("at"), QStringLiteral("but"), QStringLiteral("by"), QStringLiteral("down"),
+        QStringLiteral("for"), QStringLiteral("from"), QStringLiteral("in"), QStringLiteral("into"),
+        QStringLiteral("nor"), QStringLiteral("of"), QStringLiteral("on"), QStringLiteral("onto"), QStringLiteral("or"),
+        QStringLiteral("over"), QStringLiteral("so"), QStringLiteral("the"), QStringLiteral("till"),
+        QStringLiteral("to"), QStringLiteral("up"), QStringLiteral("via"), QStringLiteral("with"), QStringLiteral("yet")};
+    QStringList words = text.split(u' ');
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        QString &word = words[i];
+        if (word.isEmpty())
+            continue;
+        if (textCase == u"capitalize-all") {
+            word[0] = word[0].toUpper();
+        } else if (textCase == u"title") {
+            // Words in lower case are capitalised, but for stop words after the first; others are left alone.
+            if (word == word.toLower() && (i == 0 || !stop.contains(word)))
+                word[0] = word[0].toUpper();
+        } else if (textCase == u"sentence") {
+            if (i == 0)
+                word[0] = word[0].toUpper();
+            else if (word.size() > 1 && word.mid(1) == word.mid(1).toLower())
+                word = word.toLower();
+        }
+    }
+    return words.join(u' ');
+}
+
+QString Roman(int number)
+{
+    static const std::pair<int, const char *> numerals[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
+        {100, "c"}, {90, "xc"}, {50, "l"}, {40, "xl"}, {10, "x"}, {9, "ix"}, {5, "v"}, {4, "iv"}, {1, "i"}};
+    QString roman;
+    for (const auto &[value, letters] : numerals)
+        for (; number >= value; number -= value)
+            roman += QLatin1String(letters);
+    return roman;
+}
+
+// The date-parts of a CSL-JSON date: year, month, day (0 for a part not given).
+std::array<int, 3> DateParts(const QJsonValue &value)
+{
+    std::array<int, 3> parts {0, 0, 0};
+    const QJsonObject date = value.toObject();
+    const QJsonArray first = date.value(QStringLiteral("date-parts")).toArray().first().toArray();
+    if (!first.isEmpty()) {
+        for (qsizetype i = 0; i < std::min<qsizetype>(3, first.size()); ++i)
+            parts[std::size_t(i)] = first[i].isString() ? first[i].toString().toInt() : first[i].toInt();
+        return parts;
+    }
+    static const QRegularExpression raw(QStringLiteral("(\\d{4})(?:-(\\d{1,2}))?(?:-(\\d{1,2}))?"));
+    const QRegularExpressionMatch match
+        = raw.match(date.value(QStringLiteral("raw")).toString() + date.value(QStringLiteral("literal")).toString());
+    if (match.hasMatch())
+        parts = {match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt()};
+    return parts;
+}
+
+const QSet<QString> &NameVariables()
+{
+    static const QSet<QString> names = {QStringLiteral("author"), QStringLiteral("editor"),
+        QStringLiteral("translator"), QStringLiteral("container-author"), QStringLiteral("collection-editor"),
+        QStringLiteral("composer"), QStringLiteral("director"), QStringLiteral("illustrator"),
+        QStringLiteral("interviewer"), QStringLiteral("original-author"), QStringLiteral("recipient"),
+        QStringLiteral("reviewed-author"), QStringLiteral("editorial-director")};
+    return names;
+}
+
+const QSet<QString> &DateVariables()
+{
+    static const QSet<QString> dates = {QStringLiteral("issued"), QStringLiteral("accessed"),
+        QStringLiteral("event-date"), QStringLiteral("original-date"), QStringLiteral("submitted")};
+    return dates;
+}
+
+// The name options of a <name>, inherited from the layout's element and the style.
+QString NameOption(const TCslNode &name, const TCslNode *layout, const TCslNode &style, const QString &option,
+    const QString &otherwise = QString())
+{
+    if (name.Has(option))
+        return name.Attr(option);
+    if (layout && layout->Has(option))
+        return layout->Attr(option);
+    return style.Attr(option, otherwise);
+}
+
+QString Initials(const QString &given, const QString &with, bool initialize)
+{
+    if (!initialize)
+        return given;
+    QStringList parts;
+    for (const QString &word : given.split(u' ', Qt::SkipEmptyParts)) {
+        QStringList hyphenated;
+        for (const QString &piece : word.split(u'-', Qt::SkipEmptyParts)) {
+            const QString letters = QString(piece).remove(u'.');
+            if (letters.isEmpty())
+                continue;
+            // "JR" as databases write initials: each capital is one.
+            if (letters.size() <= 3 && letters == letters.toUpper() && piece.count(u'.') == 0 && letters.size() > 1) {
+                QString all;
+                for (const QChar c : letters)
+                    all += c + with;
+                hyphenated << all.trimmed();
+            } else {
+                hyphenated << QString(letters.front() + with).trimmed();
+            }
+        }
+        parts << hyphenated.join(u'-');
+    }
+    QString result = parts.join(with.endsWith(u' ') ? QStringLiteral(" ") : QString());
+    if (!with.endsWith(u' '))
+        result = parts.join(QString());
+    return result.trimmed();
+}
+
+// Whether an element below node renders the variable.
+bool Mentions(const TCslNode &node, const QString &variable)
+{
+    if (node.Attr(QStringLiteral("variable")).split(u' ').contains(variable))
+        return true;
+    return std::any_of(node.Children.begin(), node.Children.end(),
+        [&variable](const TCslNode &child) { return Mentions(child, variable); });
+}
+
+} // namespace
+
+bool TCslProcessor::LoadStyleText(const QByteArray &xml, QString *error)
+{
+    TCslNode root;
+    if (!ReadCslText(xml, root, error))
+        return false;
+    if (root.Name != u"style") {
+        if (error)
+            *error = QStringLiteral("The file is no CSL style");
+        return false;
+    }
+    FStyle = std::move(root);
+    FMacros.clear();
+    FUsesYearSuffix = Mentions(FStyle, QStringLiteral("year-suffix"));
+    for (const TCslNode &child : FStyle.Children)
+        if (child.Name == u"macro")
+            FMacros.insert(child.Attr(QStringLiteral("name")), &child);
+    SetLocale(QString(), FLocaleFolder);
+    return true;
+}
+
+bool TCslProcessor::LoadStyle(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return LoadStyleText(file.readAll(), error);
+}
+
+void TCslProcessor::SetLocale(const QString &language, const QString &folder)
+{
+    FLocaleFolder = folder;
+    FLocale.Load(language.isEmpty() ? FStyle.Attr(QStringLiteral("default-locale")) : language, &FStyle, folder);
+}
+
+bool TCslProcessor::HasBibliography() const
+{
+    return FStyle.Child(QStringLiteral("bibliography")) != nullptr;
+}
+
+QString TCslProcessor::StyleClass() const
+{
+    return FStyle.Attr(QStringLiteral("class"), QStringLiteral("in-text"));
+}
+
+std::vector<TCslProcessor::TItem> TCslProcessor::Prepare(const QList<QJsonObject> &items)
+{
+    std::vector<TItem> prepared;
+    for (const QJsonObject &item : items)
+        prepared.push_back({item, 0, {}});
+    const TCslNode *bibliography = FStyle.Child(QStringLiteral("bibliography"));
+    const TCslNode *sort = bibliography ? bibliography->Child(QStringLiteral("sort")) : nullptr;
+    if (sort) {
+        // The keys once per item, then a stable sort: items equal on every key keep the order given.
+        std::vector<std::pair<QStringList, std::size_t>> keys;
+        for (std::size_t i = 0; i < prepared.size(); ++i) {
+            QStringList itemKeys;
+            for (const TCslNode &key : sort->Children)
+                itemKeys << SortKey(key, prepared[i]);
+            keys.push_back({itemKeys, i});
+        }
+        std::stable_sort(keys.begin(), keys.end(), [sort](const auto &a, const auto &b) {
+            for (qsizetype k = 0; k < a.first.size(); ++k) {
+                const QString &x = a.first[k], &y = b.first[k];
+                if (x == y)
+                    continue;
+                // An item without the key comes after those with it, whatever the direction.
+                if (x.isEmpty() || y.isEmpty())
+                    return y.isEmpty();
+                const bool descending = sort->Children[std::size_t(k)].Attr(QStringLiteral("sort")) == u"descending";
+                const int order = QString::localeAwareCompare(x, y);
+                if (order != 0)
+                    return descending ? order > 0 : order < 0;
+            }
+            return false;
+        });
+        std::vector<TItem> sorted;
+        for (const auto &[k, index] : keys)
+            sorted.push_back(prepared[index]);
+        prepared = std::move(sorted);
+    }
+    for (std::size_t i = 0; i < prepared.size(); ++i)
+        prepared[i].CitationNumber = int(i) + 1;
+    AssignYearSuffixes(prepared);
+    return prepared;
+}
+
+// Items whose citations read the same (author-date: same names, same year) get "a", "b"... in bibliography order,
+// when the style asks for it.
+void TCslProcessor::AssignYearSuffixes(std::vector<TItem> &items)
+{
+    const TCslNode *citation = FStyle.Child(QStringLiteral("citation"));
+    if (!citation || citation->Attr(QStringLiteral("disambiguate-add-year-suffix")) != u"true")
+        return;
+    const TCslNode *layout = citation->Child(QStringLiteral("layout"));
+    if (!layout)
+        return;
+    QHash<QString, QList<std::size_t>> byCite;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        TItem plain = items[i];
+        plain.CitationNumber = 0;
+        byCite[RenderLayout(*layout, plain, TFormat::fText, false)] << i;
+    }
+    for (const QList<std::size_t> &same : std::as_const(byCite))
+        if (same.size() > 1)
+            for (qsizetype n = 0; n < same.size(); ++n)
+                items[same[n]].YearSuffix = QChar(char16_t(u'a' + n % 26));
+}
+
+QStringList TCslProcessor::Bibliography(const QList<QJsonObject> &items, TFormat format)
+{
+    QStringList entries;
+    const TCslNode *bibliography = FStyle.Child(QStringLiteral("bibliography"));
+    const TCslNode *layout = bibliography ? bibliography->Child(QStringLiteral("layout")) : nullptr;
+    if (!layout)
+        return entries;
+    for (const TItem &item : Prepare(items))
+        entries << RenderLayout(*layout, item, format, true);
+    return entries;
+}
+
+QString TCslProcessor::Citation(const QList<QJsonObject> &items, const QList<QJsonObject> &all, TFormat format)
+{
+    const TCslNode *citation = FStyle.Child(QStringLiteral("citation"));
+    const TCslNode *layout = citation ? citation->Child(QStringLiteral("layout")) : nullptr;
+    if (!layout)
+        return {};
+    const std::vector<TItem> numbered = Prepare(all.isEmpty() ? items : all);
+    QStringList cites;
+    for (const QJsonObject &item : items) {
+        const auto found = std::find_if(numbered.begin(), numbered.end(), [&item](const TItem &candidate) {
+            return candidate.Data.value(QStringLiteral("id")) == item.value(QStringLiteral("id"));
+        });
+        TItem one = found != numbered.end() ? *found : TItem {item, 0, {}};
+        TContext context(one, format, false, citation);
+        cites << RenderChildren(*layout, context, QString()).Marked;
+    }
+    const QString joined = cites.join(Escape(layout->Attr(QStringLiteral("delimiter"), QStringLiteral("; ")), format));
+    return Escape(layout->Attr(QStringLiteral("prefix")), format) + joined
+        + Escape(layout->Attr(QStringLiteral("suffix")), format);
+}
+
+QString TCslProcessor::RenderLayout(const TCslNode &layout, const TItem &item, TFormat format, bool bibliography)
+{
+    const TCslNode *owner = FStyle.Child(bibliography ? QStringLiteral("bibliography") : QStringLiteral("citation"));
+    TContext context(item, format, bibliography, owner);
+    TOut out = RenderChildren(layout, context, layout.Attr(QStringLiteral("delimiter")));
+    if (bibliography) {
+        // The layout's affixes frame each entry; a suffix "." after a text that ends with one is left out.
+        QString suffix = layout.Attr(QStringLiteral("suffix"));
+        if (suffix.startsWith(u'.') && out.Plain.endsWith(u'.'))
+            suffix.remove(0, 1);
+        return Escape(layout.Attr(QStringLiteral("prefix")), format) + out.Marked + Escape(suffix, format);
+    }
+    return out.Marked;
+}
+
+TCslProcessor::TOut TCslProcessor::RenderChildren(const TCslNode &node, TContext &context, const QString &delimiter)
+{
+    TOut all;
+    for (const TCslNode &child : node.Children) {
+        TOut part = Render(child, context);
+        all.Tried += part.Tried;
+        all.Given += part.Given;
+        if (part.Empty())
+            continue;
+        if (!all.Empty()) {
+            QString separator = delimiter;
+            if (separator.startsWith(u'.') && all.Plain.endsWith(u'.'))
+                separator.remove(0, 1);
+            // One blank where a text ending in one meets a delimiter or text beginning with one.
+            if (all.Plain.endsWith(u' ') && separator.startsWith(u' '))
+                separator.remove(0, 1);
+            all.Plain += separator;
+            all.Marked += Escape(separator, context.Format);
+        }
+        if (all.Plain.endsWith(u' ') && part.Plain.startsWith(u' ') && part.Marked.startsWith(u' ')) {
+            part.Plain.remove(0, 1);
+            part.Marked.remove(0, 1);
+        }
+        all.Plain += part.Plain;
+        all.Marked += part.Marked;
+    }
+    return all;
+}
+
+TCslProcessor::TOut TCslProcessor::Render(const TCslNode &node, TContext &context)
+{
+    TOut out;
+    if (node.Name == u"text")
+        out = RenderText(node, context);
+    else if (node.Name == u"number")
+        out = RenderNumber(node, context);
+    else if (node.Name == u"label")
+        out = RenderLabel(node, context, node.Attr(QStringLiteral("variable")), -1);
+    else if (node.Name == u"names")
+        out = RenderNames(node, context);
+    else if (node.Name == u"date")
+        out = RenderDate(node, context);
+    else if (node.Name == u"choose")
+        return RenderChoose(node, context);
+    else if (node.Name == u"group") {
+        out = RenderChildren(node, context, node.Attr(QStringLiteral("delimiter")));
+        // A group that asked for variables and got none is left out, its terms too.
+        if (out.Tried > 0 && out.Given == 0)
+            return {QString(), QString(), out.Tried, 0};
+    } else
+        return out;
+    if (out.Empty())
+        return out;
+
+    // Formatting, then quotes, then the affixes outside them.
+    const QString style = node.Attr(QStringLiteral("font-style"));
+    if (style == u"italic" || style == u"oblique")
+        out.Marked = Wrap(out.Marked, QStringLiteral("i"), QStringLiteral("\\i"), context.Format);
+    if (node.Attr(QStringLiteral("font-variant")) == u"small-caps")
+        out.Marked = Wrap(out.Marked, QStringLiteral("span style=\"font-variant:small-caps;\""), QStringLiteral("\\scaps"),
+            context.Format);
+    if (node.Attr(QStringLiteral("font-weight")) == u"bold")
+        out.Marked = Wrap(out.Marked, QStringLiteral("b"), QStringLiteral("\\b"), context.Format);
+    if (node.Attr(QStringLiteral("text-decoration")) == u"underline")
+        out.Marked = Wrap(out.Marked, QStringLiteral("u"), QStringLiteral("\\ul"), context.Format);
+    const QString align = node.Attr(QStringLiteral("vertical-align"));
+    if (align == u"sup")
+        out.Marked = Wrap(out.Marked, QStringLiteral("sup"), QStringLiteral("\\super"), context.Format);
+    else if (align == u"sub")
+        out.Marked = Wrap(out.Marked, QStringLiteral("sub"), QStringLiteral("\\sub"), context.Format);
+    if (node.Attr(QStringLiteral("quotes")) == u"true") {
+        const QString open = FLocale.Term(QStringLiteral("open-quote"));
+        const QString close = FLocale.Term(QStringLiteral("close-quote"));
+        out.Plain = open + out.Plain + close;
+        out.Marked = Escape(open, context.Format) + out.Marked + Escape(close, context.Format);
+    }
+    const QString prefix = node.Attr(QStringLiteral("prefix"));
+    QString suffix = node.Attr(QStringLiteral("suffix"));
+    if (suffix.startsWith(u'.') && out.Plain.endsWith(u'.'))
+        suffix.remove(0, 1);
+    out.Plain = prefix + out.Plain + suffix;
+    out.Marked = Escape(prefix, context.Format) + out.Marked + Escape(suffix, context.Format);
+    if (node.Attr(QStringLiteral("display")) == u"block" && context.Format == TFormat::fHtml)
+        out.Marked = QStringLiteral("<div class=\"csl-block\">") + out.Marked + QStringLiteral("</div>");
+    return out;
+}
+
+TCslProcessor::TOut TCslProcessor::RenderText(const TCslNode &node, TContext &context)
+{
+    QString text;
+    TOut out;
+    if (node.Has(QStringLiteral("variable"))) {
+        QString variable = node.Attr(QStringLiteral("variable"));
+        ++out.Tried;
+        if (context.Substituted.contains(variable))
+            return out;
+        if (variable == u"citation-number") {
+            text = context.Item.CitationNumber > 0 ? QString::number(context.Item.CitationNumber) : QString();
+        } else if (variable == u"year-suffix") {
+            text = context.Item.YearSuffix;
+            context.SuffixDone = true;
+        } else {
+            if (node.Attr(QStringLiteral("form")) == u"short") {
+                text = Value(context.Item.Data, variable + QStringLiteral("-short"));
+                if (text.isEmpty() && variable == u"container-title")
+                    text = Value(context.Item.Data, QStringLiteral("journalAbbreviation"));
+            }
+            if (text.isEmpty())
+                text = Value(context.Item.Data, variable);
+            if (variable == u"page" || variable == u"locator")
+                text.replace(QRegularExpression(QStringLiteral("(?<=\\d)\\s*-+\\s*(?=\\d)")), QStringLiteral("–"));
+            if (variable == u"page-first")
+                text = Value(context.Item.Data, QStringLiteral("page")).section(QRegularExpression(QStringLiteral("[-–,]")), 0, 0);
+        }
+        if (!text.isEmpty())
+            ++out.Given;
+    } else if (node.Has(QStringLiteral("macro"))) {
+        const TCslNode *macro = FMacros.value(node.Attr(QStringLiteral("macro")));
+        if (!macro)
+            return out;
+        // The macro's variables count for the group around it.
+        return RenderChildren(*macro, context, QString());
+    } else if (node.Has(QStringLiteral("term"))) {
+        text = FLocale.Term(node.Attr(QStringLiteral("term")), node.Attr(QStringLiteral("form"), QStringLiteral("long")),
+            node.Attr(QStringLiteral("plural")) == u"true");
+    } else if (node.Has(QStringLiteral("value"))) {
+        text = node.Attr(QStringLiteral("value"));
+    }
+    if (node.Attr(QStringLiteral("strip-periods")) == u"true")
+        text.remove(u'.');
+    text = ApplyTextCase(text, node.Attr(QStringLiteral("text-case")));
+    out.Plain = text;
+    out.Marked = Escape(text, context.Format);
+    return out;
+}
+
+TCslProcessor::TOut TCslProcessor::RenderNumber(const TCslNode &node, TContext &context)
+{
+    TOut out;
+    const QString variable = node.Attr(QStringLiteral("variable"));
+    ++out.Tried;
+    QString text = variable == u"citation-number" ? QString::number(context.Item.CitationNumber)
+                                                   : Value(context.Item.Data, variable);
+    if (text.isEmpty())
+        return out;
+    ++out.Given;
+    const QString form = node.Attr(QStringLiteral("form"), QStringLiteral("numeric"));
+    bool numeric = false;
+    const int number = text.trimmed().toInt(&numeric);
+    if (numeric) {
+        if (form == u"ordinal")
+            text = FLocale.Ordinal(number);
+        else if (form == u"long-ordinal")
+            text = FLocale.LongOrdinal(number);
+        else if (form == u"roman")
+            text = Roman(number);
+    } else {
+        text.replace(QRegularExpression(QStringLiteral("(?<=\\d)\\s*-+\\s*(?=\\d)")), QStringLiteral("–"));
+    }
+    text = ApplyTextCase(text, node.Attr(QStringLiteral("text-case")));
+    out.Plain = text;
+    out.Marked = Escape(text, context.Format);
+    return out;
+}
+
+TCslProcessor::TOut TCslProcessor::RenderLabel(const TCslNode &node, TContext &context, const QString &variable, int count)
+{
+    TOut out;
+    if (variable.isEmpty())
+        return out;
+    bool plural = false;
+    const QString pluralOption = node.Attr(QStringLiteral("plural"), QStringLiteral("contextual"));
+    if (count >= 0) {
+        plural = count > 1;
+    } else {
+        const QString value = Value(context.Item.Data, variable);
+        if (value.isEmpty())
+            return out;
+        static const QRegularExpression several(QStringLiteral("\\d\\s*(?:[-–,&]|and)\\s*\\d"));
+        plural = several.match(value).hasMatch();
+    }
+    if (pluralOption == u"always")
+        plural = true;
+    else if (pluralOption == u"never")
+        plural = false;
+    QString text = FLocale.Term(variable == u"page-first" ? QStringLiteral("page") : variable,
+        node.Attr(QStringLiteral("form"), QStringLiteral("long")), plural);
+    if (node.Attr(QStringLiteral("strip-periods")) == u"true")
+        text.remove(u'.');
+    text = ApplyTextCase(text, node.Attr(QStringLiteral("text-case")));
+    out.Plain = text;
+    out.Marked = Escape(text, context.Format);
+    return out;
+}
+
+TCslProcessor::TOut TCslProcessor::RenderNames(const TCslNode &node, TContext &context)
+{
+    TOut out;
+    const QStringList variables = node.Attr(QStringLiteral("variable")).split(u' ', Qt::SkipEmptyParts);
+    const TCslNode emptyName;
+    const TCslNode *name = node.Child(QStringLiteral("name"));
+    if (!name)
+        name = &emptyName;
+    const TCslNode *label = node.Child(QStringLiteral("label"));
+    const TCslNode *etAl = node.Child(QStringLiteral("et-al"));
+    const QString delimiter = node.Attr(QStringLiteral("delimiter"));
+    const auto option = [&](const char *key, const QString &otherwise = QString()) {
+        return NameOption(*name, context.Layout, FStyle, QString::fromLatin1(key), otherwise);
+    };
+    QStringList listsPlain;
+    for (const QString &variable : variables) {
+        ++out.Tried;
+        if (context.Substituted.contains(variable))
+            continue;
+        const QJsonArray people = context.Item.Data.value(variable).toArray();
+        if (people.isEmpty())
+            continue;
+        ++out.Given;
+        context.NamesGiven.insert(variable);
+        const int etAlMin = option("et-al-min").toInt();
+        const int etAlFirst = option("et-al-use-first").toInt();
+        const bool shorten = etAlMin > 0 && people.size() >= etAlMin && etAlFirst > 0;
+        const qsizetype shown = shorten ? std::min<qsizetype>(etAlFirst, people.size()) : people.size();
+        const QString form = option("form", QStringLiteral("long"));
+        if (form == u"count") {
+            out.Plain = out.Marked = QString::number(shown);
+            return out;
+        }
+        const QString sortOrder = option("name-as-sort-order");
+        const QString sortSeparator = option("sort-separator", QStringLiteral(", "));
+        const bool initialize = option("initialize", QStringLiteral("true")) != u"false";
+        const QString initializeWith = option("initialize-with");
+        const QString nameDelimiter = option("delimiter", QStringLiteral(", "));
+        QStringList names;
+        for (qsizetype i = 0; i < shown; ++i) {
+            const QJsonObject person = people[i].toObject();
+            const QString literal = person.value(QStringLiteral("literal")).toString();
+            QString family = person.value(QStringLiteral("family")).toString();
+            QString given = person.value(QStringLiteral("given")).toString();
+            const QString particle = person.value(QStringLiteral("non-dropping-particle")).toString();
+            if (!particle.isEmpty())
+                family = particle + u' ' + family;
+            QString text;
+            if (!literal.isEmpty() || given.isEmpty()) {
+                text = literal.isEmpty() ? family : literal;
+            } else {
+                if (!initializeWith.isEmpty())
+                    given = Initials(given, initializeWith, initialize);
+                if (form == u"short")
+                    text = family;
+                else if (sortOrder == u"all" || (sortOrder == u"first" && i == 0))
+                    text = family + sortSeparator + given;
+                else
+                    text = given + u' ' + family;
+            }
+            names << text;
+        }
+        QString joined;
+        const QString andOption = option("and");
+        const QString andWord = andOption == u"symbol" ? QStringLiteral("&")
+            : andOption == u"text"                     ? FLocale.Term(QStringLiteral("and"))
+                                                       : QString();
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (i > 0) {
+                const bool last = i == names.size() - 1 && !shorten;
+                if (last && !andWord.isEmpty()) {
+                    const QString precedes = option("delimiter-precedes-last", QStringLiteral("contextual"));
+                    const bool inverted = sortOrder == u"all" || (sortOrder == u"first" && i == 1);
+                    const bool comma = precedes == u"always" || (precedes == u"contextual" && names.size() > 2)
+                        || (precedes == u"after-inverted-name" && inverted);
+                    joined += (comma ? nameDelimiter : QStringLiteral(" ")) + andWord + u' ';
+                } else {
+                    joined += nameDelimiter;
+                }
+            }
+            joined += names[i];
+        }
+        if (shorten) {
+            const QString term = FLocale.Term(etAl ? etAl->Attr(QStringLiteral("term"), QStringLiteral("et-al"))
+                                                   : QStringLiteral("et-al"));
+            const QString precedes = option("delimiter-precedes-et-al", QStringLiteral("contextual"));
+            const bool comma = precedes == u"always" || (precedes == u"contextual" && names.size() > 1);
+            joined += (comma ? nameDelimiter : QStringLiteral(" ")) + term;
+        }
+        QString plain = joined;
+        if (label) {
+            const TOut term = RenderLabel(*label, context, variable, int(people.size()));
+            if (!term.Empty())
+                plain += label->Attr(QStringLiteral("prefix")) + term.Plain + label->Attr(QStringLiteral("suffix"));
+        }
+        listsPlain << plain;
+    }
+    if (out.Given == 0) {
+        // <substitute>: the first of its elements that gives text stands for the names.
+        if (const TCslNode *substitute = node.Child(QStringLiteral("substitute"))) {
+            for (const TCslNode &alternative : substitute->Children) {
+                const QSet<QString> before = context.NamesGiven;
+                TOut rendered = alternative.Name == u"names" && alternative.Children.empty()
+                    ? [&] {
+                          TCslNode copy = node;
+                          copy.Attributes.insert(QStringLiteral("variable"), alternative.Attr(QStringLiteral("variable")));
+                          copy.Children.erase(std::remove_if(copy.Children.begin(), copy.Children.end(),
+                                                  [](const TCslNode &c) { return c.Name == u"substitute"; }),
+                              copy.Children.end());
+                          return RenderNames(copy, context);
+                      }()
+                    : Render(alternative, context);
+                if (!rendered.Empty()) {
+                    // The names that stood in are not rendered again further on.
+                    for (const QString &used : context.NamesGiven - before)
+                        context.Substituted.insert(used);
+                    for (const QString &used : alternative.Attr(QStringLiteral("variable")).split(u' ', Qt::SkipEmptyParts))
+                        context.Substituted.insert(used);
+                    rendered.Tried = std::max(rendered.Tried, 1);
+                    rendered.Given = std::max(rendered.Given, 1);
+                    return rendered;
+                }
+            }
+        }
+        return out;
+    }
+    out.Plain = listsPlain.join(delimiter);
+    out.Marked = Escape(out.Plain, context.Format);
+    return out;
+}
+
+TCslProcessor::TOut TCslProcessor::RenderDate(const TCslNode &node, TContext &context)
+{
+    TOut out;
+    const QString variable = node.Attr(QStringLiteral("variable"));
+    ++out.Tried;
+    if (!context.Item.Data.contains(variable))
+        return out;
+    const std::array<int, 3> parts = DateParts(context.Item.Data.value(variable));
+    if (parts[0] == 0)
+        return out;
+    ++out.Given;
+    // The locale's format for a localized date, with the style's part options over it.
+    const TCslNode *format = &node;
+    QStringList wanted = {QStringLiteral("year"), QStringLiteral("month"), QStringLiteral("day")};
+    if (node.Has(QStringLiteral("form"))) {
+        if (const TCslNode *localized = FLocale.DateFormat(node.Attr(QStringLiteral("form"))))
+            format = localized;
+        const QString datePartsOption = node.Attr(QStringLiteral("date-parts"), QStringLiteral("year-month-day"));
+        if (datePartsOption == u"year")
+            wanted = {QStringLiteral("year")};
+        else if (datePartsOption == u"year-month")
+            wanted = {QStringLiteral("year"), QStringLiteral("month")};
+    }
+    // The parts of a date the style writes out are joined by its delimiter; a localized date's parts carry their
+    // own affixes.
+    const QString partDelimiter = format == &node ? node.Attr(QStringLiteral("delimiter")) : QString();
+    QString text;
+    for (const TCslNode &part : format->Children) {
+        if (part.Name != u"date-part")
+            continue;
+        const QString partName = part.Attr(QStringLiteral("name"));
+        if (!wanted.contains(partName))
+            continue;
+        // The style's own options for the part, when it gives the part.
+        const TCslNode *own = nullptr;
+        if (format != &node)
+            for (const TCslNode &child : node.Children)
+                if (child.Name == u"date-part" && child.Attr(QStringLiteral("name")) == partName)
+                    own = &child;
+        const auto attr = [&](const char *key, const QString &otherwise = QString()) {
+            const QString name = QString::fromLatin1(key);
+            return own && own->Has(name) ? own->Attr(name) : part.Attr(name, otherwise);
+        };
+        QString value;
+        if (partName == u"year") {
+            value = attr("form") == u"short" ? QString::number(parts[0] % 100).rightJustified(2, u'0') : QString::number(parts[0]);
+            if (!context.Item.YearSuffix.isEmpty() && !context.SuffixDone && !FUsesYearSuffix) {
+                value += context.Item.YearSuffix;
+                context.SuffixDone = true;
+            }
+        } else if (partName == u"month") {
+            if (parts[1] < 1 || parts[1] > 12)
+                continue;
+            const QString form = attr("form", QStringLiteral("long"));
+            if (form == u"numeric")
+                value = QString::number(parts[1]);
+            else if (form == u"numeric-leading-zeros")
+                value = QString::number(parts[1]).rightJustified(2, u'0');
+            else
+                value = FLocale.Term(QStringLiteral("month-%1").arg(parts[1], 2, 10, QLatin1Char('0')), form);
+            if (attr("strip-periods") == u"true")
+                value.remove(u'.');
+        } else if (partName == u"day") {
+            if (parts[2] < 1)
+                continue;
+            const QString form = attr("form", QStringLiteral("numeric"));
+            if (form == u"numeric-leading-zeros")
+                value = QString::number(parts[2]).rightJustified(2, u'0');
+            else if (form == u"ordinal" && (!FLocale.LimitDayOrdinalsToDay1() || parts[2] == 1))
+                value = FLocale.Ordinal(parts[2]);
+            else
+                value = QString::number(parts[2]);
+        }
+        value = ApplyTextCase(value, attr("text-case"));
+        if (!text.isEmpty())
+            text += partDelimiter;
+        text += attr("prefix") + value + attr("suffix");
+    }
+    // A localized date's last part keeps no trailing delimiter of a part left out.
+    out.Plain = text.trimmed();
+    if (out.Plain.endsWith(u',') || out.Plain.endsWith(u'/'))
+        out.Plain.chop(1);
+    out.Marked = Escape(out.Plain, context.Format);
+    return out;
+}
+
+TCslProcessor::TOut TCslProcessor::RenderChoose(const TCslNode &node, TContext &context)
+{
+    for (const TCslNode &branch : node.Children) {
+        if (branch.Name == u"else" || Test(branch, context))
+            return RenderChildren(branch, context, QString());
+    }
+    return {};
+}
+
+bool TCslProcessor::Test(const TCslNode &condition, TContext &context)
+{
+    const QString match = condition.Attr(QStringLiteral("match"), QStringLiteral("all"));
+    QList<bool> results;
+    const auto values = [&condition](const char *name) {
+        return condition.Attr(QString::fromLatin1(name)).split(u' ', Qt::SkipEmptyParts);
+    };
+    for (const QString &type : values("type"))
+        results << (context.Item.Data.value(QStringLiteral("type")).toString() == type);
+    for (const QString &variable : values("variable")) {
+        const QJsonValue value = context.Item.Data.value(variable);
+        results << (variable == u"citation-number"
+                ? context.Item.CitationNumber > 0
+                : (value.isArray() ? !value.toArray().isEmpty() : !Value(context.Item.Data, variable).isEmpty() || value.isObject()));
+    }
+    for (const QString &variable : values("is-numeric"))
+        results << IsNumeric(Value(context.Item.Data, variable));
+    for (const QString &variable : values("is-uncertain-date"))
+        results << context.Item.Data.value(variable).toObject().contains(QStringLiteral("circa"));
+    for (const QString &position : values("position"))
+        results << (position == u"first");
+    if (condition.Has(QStringLiteral("disambiguate")))
+        results << false;
+    for (const QString &locator : values("locator"))
+        results << (locator.isEmpty() && false);
+    if (results.isEmpty())
+        return false;
+    if (match == u"any")
+        return results.contains(true);
+    if (match == u"none")
+        return !results.contains(true);
+    return !results.contains(false);
+}
+
+QString TCslProcessor::SortKey(const TCslNode &key, const TItem &item)
+{
+    if (key.Has(QStringLiteral("variable"))) {
+        const QString variable = key.Attr(QStringLiteral("variable"));
+        const QJsonValue value = item.Data.value(variable);
+        if (NameVariables().contains(variable)) {
+            QStringList names;
+            for (const QJsonValue &person : value.toArray()) {
+                const QJsonObject p = person.toObject();
+                names << (p.contains(QStringLiteral("literal")) ? p.value(QStringLiteral("literal")).toString()
+                                                                : p.value(QStringLiteral("family")).toString() + u' '
+                              + p.value(QStringLiteral("given")).toString());
+            }
+            return names.join(QStringLiteral(", ")).toLower();
+        }
+        if (DateVariables().contains(variable)) {
+            const std::array<int, 3> parts = DateParts(value);
+            return parts[0] == 0 ? QString() : QStringLiteral("%1%2%3").arg(parts[0], 5, 10, QLatin1Char('0')).arg(parts[1], 2, 10, QLatin1Char('0')).arg(parts[2], 2, 10, QLatin1Char('0'));
+        }
+        if (variable == u"citation-number")
+            return QStringLiteral("%1").arg(item.CitationNumber, 8, 10, QLatin1Char('0'));
+        const QString text = Value(item.Data, variable);
+        bool number = false;
+        const int n = text.toInt(&number);
+        return number ? QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')) : text.toLower();
+    }
+    if (const TCslNode *macro = FMacros.value(key.Attr(QStringLiteral("macro")))) {
+        TContext context(item, TFormat::fText, true, FStyle.Child(QStringLiteral("bibliography")));
+        return RenderChildren(*macro, context, QString()).Plain.toLower();
+    }
+    return {};
+}
