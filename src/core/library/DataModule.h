@@ -301,6 +301,8 @@ private:
     QRecursiveMutex FLock;
     QHash<QString, std::shared_ptr<TFbStatement>> FStatements; // prepared for this connection
     QString FCiteKeyPattern = QString::fromLatin1(DefaultCiteKeyPattern);
+    QHash<QString, int> FCiteKeySuffixes; // the next clash suffix to try, by key
+
     std::atomic<quint64> FChanges {0};
     int FBatchDepth = 0;
     int FSavepointDepth = 0;

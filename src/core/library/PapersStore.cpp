@@ -381,11 +381,21 @@ QString TdmMain::PlacePaper(const QString &library, TPaperRecord &paper, TPaperP
 
 QString TdmMain::UniqueCiteKey(const QString &key, int paperId)
 {
-    for (int n = 0;; ++n) {
+    const auto taken = [&](const QString &candidate) {
+        return OpenInteger(QStringLiteral("SELECT FIRST 1 ID FROM Papers WHERE CiteKey = ? AND ID <> ?"), {candidate, paperId})
+            != 0;
+    };
+    if (!taken(key))
+        return key;
+    // Suffixes given before are not tried again: a thousand papers of one author, year and title word cost two
+    // look-ups each, not a thousand.
+    int &next = FCiteKeySuffixes[key];
+    for (int n = std::max(next, 1);; ++n) {
         const QString candidate = key + CiteKeySuffix(n);
-        if (OpenInteger(QStringLiteral("SELECT FIRST 1 ID FROM Papers WHERE CiteKey = ? AND ID <> ?"), {candidate, paperId})
-            == 0)
+        if (!taken(candidate)) {
+            next = n + 1;
             return candidate;
+        }
     }
 }
 
