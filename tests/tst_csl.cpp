@@ -146,15 +146,49 @@ private Q_SLOTS:
         QTest::newRow("match none") << QStringLiteral(R"x(<choose><if variable="DOI URL" match="none"><text value="no link"/></if></choose>)x")
                                     << QString() << article << QStringLiteral("no link");
         QTest::newRow("title case, quotes, strip periods") << QStringLiteral(R"x(<text variable="title" text-case="title" quotes="true" suffix=". "/><text value="J. Appl." strip-periods="true"/>)x")
-                                                           << QString() << article << QStringLiteral("“Thin Films of TiN”. J Appl");
+                                                           << QString() << article << QStringLiteral("“Thin Films of TiN.” J Appl"); // the period goes inside (punctuation-in-quote)
         QTest::newRow("macro, substitute, no second rendering") << QStringLiteral(R"x(<text macro="who"/><names variable="editor" prefix=" / "/>)x")
                                                                << QStringLiteral(R"x(<macro name="who"><names variable="author"><name/><label form="short" prefix=" (" suffix=")"/><substitute><names variable="editor"/></substitute></names></macro>)x")
                                                                << QStringLiteral(R"x([{"id": "e", "type": "book", "editor": [{"family": "Ed", "given": "Anna"}, {"family": "Or", "given": "Otto"}]}])x")
                                                                << QStringLiteral("Anna Ed, Otto Or (eds.)");
+        QTest::newRow("title case after a colon and in hyphenated words") << QStringLiteral(R"x(<text value="films on Si: the alpha-phase and $\alpha$-form of a TiN" text-case="title"/>)x")
+                                                                         << QString() << article << QStringLiteral("Films on Si: The Alpha-Phase and $\\alpha$-Form of a TiN");
+        QTest::newRow("initials without a stop") << QStringLiteral(R"x(<names variable="author"><name name-as-sort-order="all" sort-separator=" " initialize-with="" delimiter=", "/></names>)x")
+                                                 << QString() << article << QStringLiteral("Ivanov IP, Petrov J-P, Smith A");
         QTest::newRow("doubled period and blank collapse") << QStringLiteral(R"x(<text variable="container-title" suffix="."/><text value=" " /><text value=" end"/>)x")
                                                            << QString() << QStringLiteral(R"x([{"id": "p", "type": "article-journal", "container-title": "J. Appl. Phys."}])x")
                                                            << QStringLiteral("J. Appl. Phys. end");
     }
+    void pageRanges_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("pages");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("expanded") << QStringLiteral("expanded") << QStringLiteral("321-8") << QStringLiteral("321–328");
+        QTest::newRow("minimal") << QStringLiteral("minimal") << QStringLiteral("321-328") << QStringLiteral("321–8");
+        QTest::newRow("minimal-two") << QStringLiteral("minimal-two") << QStringLiteral("100-120") << QStringLiteral("100–20");
+        QTest::newRow("minimal-two keeps two") << QStringLiteral("minimal-two") << QStringLiteral("321-328") << QStringLiteral("321–28");
+        QTest::newRow("chicago under 100") << QStringLiteral("chicago") << QStringLiteral("71-72") << QStringLiteral("71–72");
+        QTest::newRow("chicago hundreds") << QStringLiteral("chicago") << QStringLiteral("100-104") << QStringLiteral("100–104");
+        QTest::newRow("chicago 101") << QStringLiteral("chicago") << QStringLiteral("101-108") << QStringLiteral("101–8");
+        QTest::newRow("chicago 1012") << QStringLiteral("chicago") << QStringLiteral("1012-1019") << QStringLiteral("1012–19");
+        QTest::newRow("chicago across a thousand") << QStringLiteral("chicago") << QStringLiteral("1496-1504") << QStringLiteral("1496–1504");
+        QTest::newRow("none given, two ranges") << QString() << QStringLiteral("1-5, 7 - 9") << QStringLiteral("1–5, 7–9");
+    }
+    void pageRanges()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, pages);
+        QFETCH(QString, expected);
+        QByteArray style = Style(QStringLiteral(R"x(<text variable="page"/>)x"));
+        if (!format.isEmpty())
+            style.replace("class=\"in-text\"", QByteArray("class=\"in-text\" page-range-format=\"" + format.toUtf8() + '"'));
+        TCslProcessor processor;
+        QVERIFY(processor.LoadStyleText(style));
+        processor.SetLocale(QStringLiteral("en-US"), Locales);
+        QCOMPARE(processor.Bibliography(Items(QStringLiteral(R"x([{"id": "p", "type": "book", "page": "%1"}])x").arg(pages))).value(0), expected);
+    }
+
     void processorRules()
     {
         QFETCH(QString, layout);

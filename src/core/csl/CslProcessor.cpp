@@ -86,7 +86,7 @@ QString Value(const QJsonObject &item, const QString &name)
 bool IsNumeric(const QString &value)
 {
     static const QRegularExpression numeric(
-        QStringLiteral("^\\s*[A-Za-z]?\\d+[A-Za-z]?(?:\\s*(?:[-–&,]|and)\\s*[A-Za-z]?\\d+[A-Za-z]?)*\\s*$"));
+        QStringLiteral("^\\s*[A-Za-z]*\\d+[A-Za-z]*(?:\\s*(?:[-–&,]|and)\\s*[A-Za-z]*\\d+[A-Za-z]*)*\\s*$"));
     return numeric.match(value).hasMatch();
 }
 
@@ -114,9 +114,24 @@ QString ApplyTextCase(const QString &text, const QString &textCase)
         if (textCase == u"capitalize-all") {
             word[0] = word[0].toUpper();
         } else if (textCase == u"title") {
-            // Words in lower case are capitalised, but for stop words after the first; others are left alone.
-            if (word == word.toLower() && (i == 0 || !stop.contains(word)))
-                word[0] = word[0].toUpper();
+            // Words in lower case are capitalised, but for stop words inside the title; the first word and the
+            // first after a colon always; each part of a hyphenated word too.
+            const bool opens = i == 0 || words[i - 1].endsWith(u':') || words[i - 1].endsWith(u'.');
+            QStringList pieces;
+            qsizetype start = 0;
+            for (qsizetype k = 0; k <= word.size(); ++k) {
+                if (k == word.size() || word[k] == u'-' || word[k] == QChar(0x2013)) {
+                    QString piece = word.mid(start, k - start);
+                    // A piece that does not begin with a letter ("$\\alpha$", "(in") is left alone.
+                    const qsizetype letter = start > 0 ? 1 : 0;
+                    if (letter < piece.size() && piece[letter].isLetter() && piece == piece.toLower()
+                        && (opens || start > 0 || !stop.contains(piece)))
+                        piece[letter] = piece[letter].toUpper();
+                    pieces << piece;
+                    start = k;
+                }
+            }
+            word = pieces.join(QString());
         } else if (textCase == u"sentence") {
             if (i == 0)
                 word[0] = word[0].toUpper();
@@ -212,6 +227,48 @@ QString Initials(const QString &given, const QString &with, bool initialize)
     if (!with.endsWith(u' '))
         result = parts.join(QString());
     return result.trimmed();
+}
+
+// A page range in the style's format: "expanded" (321–328), "minimal" (321–8), "minimal-two" (321–28),
+// "chicago" (321–28, 101–8, 1536–38); the hyphen becomes an en dash.
+QString PageRange(const QString &pages, const QString &format)
+{
+    static const QRegularExpression range(QStringLiteral("(\\d+)\\s*[-–]+\\s*(\\d+)"));
+    QString out;
+    qsizetype at = 0;
+    QRegularExpressionMatchIterator matches = range.globalMatch(pages);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        out += pages.mid(at, match.capturedStart() - at);
+        at = match.capturedEnd();
+        QString first = match.captured(1), last = match.captured(2);
+        // "321-8" written short is the expanded 328 first.
+        if (last.size() < first.size() && last.toLongLong() < first.toLongLong())
+            last = first.left(first.size() - last.size()) + last;
+        if (!format.isEmpty() && format != u"expanded" && first.size() == last.size()) {
+            qsizetype same = 0;
+            while (same < first.size() - 1 && first[same] == last[same])
+                ++same;
+            QString minimal = last.mid(same);
+            if (format == u"minimal-two" && minimal.size() < 2 && last.size() >= 2)
+                minimal = last.right(2);
+            if (format.startsWith(QStringLiteral("chicago"))) {
+                const long long value = first.toLongLong();
+                if (value < 100 || value % 100 == 0)
+                    minimal = last; // 71–72, 100–104
+                else if (value % 100 < 10)
+                    minimal = last.mid(same); // 101–8, 808–33
+                else
+                    minimal = last.size() >= 2 && minimal.size() < 2 ? last.right(2) : minimal; // 321–28
+                if (first.size() == 4 && last.left(2) != first.left(2))
+                    minimal = last; // 1496–1504
+            }
+            last = minimal;
+        }
+        out += first + QStringLiteral("–") + last;
+    }
+    out += pages.mid(at);
+    return out;
 }
 
 // Whether an element below node renders the variable.
@@ -373,13 +430,37 @@ QString TCslProcessor::RenderLayout(const TCslNode &layout, const TItem &item, T
 {
     const TCslNode *owner = FStyle.Child(bibliography ? QStringLiteral("bibliography") : QStringLiteral("citation"));
     TContext context(item, format, bibliography, owner);
-    TOut out = RenderChildren(layout, context, layout.Attr(QStringLiteral("delimiter")));
+    TOut out;
+    if (bibliography && owner && owner->Has(QStringLiteral("second-field-align")) && !layout.Children.empty()) {
+        // The first field (the number) stands apart from the rest of the entry.
+        TCslNode first = layout;
+        first.Children.resize(1);
+        TCslNode rest = layout;
+        rest.Children.erase(rest.Children.begin());
+        const TOut number = RenderChildren(first, context, QString());
+        out = RenderChildren(rest, context, layout.Attr(QStringLiteral("delimiter")));
+        if (!number.Empty()) {
+            if (format == TFormat::fHtml) {
+                out.Marked = QStringLiteral("<div class=\"csl-left-margin\">") + number.Marked
+                    + QStringLiteral("</div><div class=\"csl-right-inline\">") + out.Marked + QStringLiteral("</div>");
+            } else {
+                const QString gap = number.Plain.endsWith(u' ') ? QString() : QStringLiteral(" ");
+                out.Marked = number.Marked + gap + out.Marked;
+            }
+            out.Plain = number.Plain + u' ' + out.Plain;
+        }
+    } else {
+        out = RenderChildren(layout, context, layout.Attr(QStringLiteral("delimiter")));
+    }
     if (bibliography) {
         // The layout's affixes frame each entry; a suffix "." after a text that ends with one is left out.
         QString suffix = layout.Attr(QStringLiteral("suffix"));
         if (suffix.startsWith(u'.') && out.Plain.endsWith(u'.'))
             suffix.remove(0, 1);
-        return Escape(layout.Attr(QStringLiteral("prefix")), format) + out.Marked + Escape(suffix, format);
+        QString entry = Escape(layout.Attr(QStringLiteral("prefix")), format) + out.Marked + Escape(suffix, format);
+        while (entry.endsWith(u' '))
+            entry.chop(1);
+        return entry;
     }
     return out.Marked;
 }
@@ -395,6 +476,11 @@ TCslProcessor::TOut TCslProcessor::RenderChildren(const TCslNode &node, TContext
             continue;
         if (!all.Empty()) {
             QString separator = delimiter;
+            if (!separator.isEmpty()) {
+                TOut delimiterText {separator, Escape(separator, context.Format), 0, 0};
+                MovePunctuationIntoQuote(all, delimiterText, context.Format);
+                separator = delimiterText.Plain;
+            }
             if (separator.startsWith(u'.') && all.Plain.endsWith(u'.'))
                 separator.remove(0, 1);
             // One blank where a text ending in one meets a delimiter or text beginning with one.
@@ -403,14 +489,34 @@ TCslProcessor::TOut TCslProcessor::RenderChildren(const TCslNode &node, TContext
             all.Plain += separator;
             all.Marked += Escape(separator, context.Format);
         }
-        if (all.Plain.endsWith(u' ') && part.Plain.startsWith(u' ') && part.Marked.startsWith(u' ')) {
-            part.Plain.remove(0, 1);
-            part.Marked.remove(0, 1);
-        }
+        for (const QChar c : {QChar(u' '), QChar(u'.')})
+            if (all.Plain.endsWith(c) && part.Plain.startsWith(c) && part.Marked.startsWith(c)) {
+                part.Plain.remove(0, 1);
+                part.Marked.remove(0, 1);
+            }
+        MovePunctuationIntoQuote(all, part, context.Format);
         all.Plain += part.Plain;
         all.Marked += part.Marked;
     }
     return all;
+}
+
+// With the locale's punctuation-in-quote, a comma or period after a closing quote goes inside it.
+void TCslProcessor::MovePunctuationIntoQuote(TOut &before, TOut &after, TFormat format) const
+{
+    if (!FLocale.PunctuationInQuote() || after.Plain.isEmpty())
+        return;
+    const QString close = FLocale.Term(QStringLiteral("close-quote"));
+    const QChar mark = after.Plain.front();
+    if (close.isEmpty() || (mark != u',' && mark != u'.') || !before.Plain.endsWith(close))
+        return;
+    const QString markedClose = Escape(close, format);
+    if (!before.Marked.endsWith(markedClose) || !after.Marked.startsWith(mark))
+        return;
+    before.Plain.insert(before.Plain.size() - close.size(), mark);
+    before.Marked.insert(before.Marked.size() - markedClose.size(), mark);
+    after.Plain.remove(0, 1);
+    after.Marked.remove(0, 1);
 }
 
 TCslProcessor::TOut TCslProcessor::Render(const TCslNode &node, TContext &context)
@@ -464,10 +570,21 @@ TCslProcessor::TOut TCslProcessor::Render(const TCslNode &node, TContext &contex
     QString suffix = node.Attr(QStringLiteral("suffix"));
     if (suffix.startsWith(u'.') && out.Plain.endsWith(u'.'))
         suffix.remove(0, 1);
+    if (!suffix.isEmpty()) {
+        TOut after {suffix, Escape(suffix, context.Format), 0, 0};
+        MovePunctuationIntoQuote(out, after, context.Format);
+        suffix = after.Plain;
+    }
     out.Plain = prefix + out.Plain + suffix;
     out.Marked = Escape(prefix, context.Format) + out.Marked + Escape(suffix, context.Format);
-    if (node.Attr(QStringLiteral("display")) == u"block" && context.Format == TFormat::fHtml)
-        out.Marked = QStringLiteral("<div class=\"csl-block\">") + out.Marked + QStringLiteral("</div>");
+    const QString display = node.Attr(QStringLiteral("display"));
+    if (!display.isEmpty() && context.Format == TFormat::fHtml)
+        out.Marked = QStringLiteral("<div class=\"csl-%1\">").arg(display) + out.Marked + QStringLiteral("</div>");
+    else if (display == u"left-margin" && !out.Plain.endsWith(u' ')) {
+        // The number in the margin is set apart from the entry in plain text.
+        out.Plain += u' ';
+        out.Marked += u' ';
+    }
     return out;
 }
 
@@ -494,7 +611,7 @@ TCslProcessor::TOut TCslProcessor::RenderText(const TCslNode &node, TContext &co
             if (text.isEmpty())
                 text = Value(context.Item.Data, variable);
             if (variable == u"page" || variable == u"locator")
-                text.replace(QRegularExpression(QStringLiteral("(?<=\\d)\\s*-+\\s*(?=\\d)")), QStringLiteral("–"));
+                text = PageRange(text, FStyle.Attr(QStringLiteral("page-range-format")));
             if (variable == u"page-first")
                 text = Value(context.Item.Data, QStringLiteral("page")).section(QRegularExpression(QStringLiteral("[-–,]")), 0, 0);
         }
@@ -616,6 +733,10 @@ TCslProcessor::TOut TCslProcessor::RenderNames(const TCslNode &node, TContext &c
         const QString sortSeparator = option("sort-separator", QStringLiteral(", "));
         const bool initialize = option("initialize", QStringLiteral("true")) != u"false";
         const QString initializeWith = option("initialize-with");
+        // An empty initialize-with ("JR") initializes too: the attribute's presence counts.
+        const bool initials = name->Has(QStringLiteral("initialize-with"))
+            || (context.Layout && context.Layout->Has(QStringLiteral("initialize-with")))
+            || FStyle.Has(QStringLiteral("initialize-with"));
         const QString nameDelimiter = option("delimiter", QStringLiteral(", "));
         QStringList names;
         for (qsizetype i = 0; i < shown; ++i) {
@@ -630,7 +751,7 @@ TCslProcessor::TOut TCslProcessor::RenderNames(const TCslNode &node, TContext &c
             if (!literal.isEmpty() || given.isEmpty()) {
                 text = literal.isEmpty() ? family : literal;
             } else {
-                if (!initializeWith.isEmpty())
+                if (initials)
                     given = Initials(given, initializeWith, initialize);
                 if (form == u"short")
                     text = family;
@@ -671,8 +792,14 @@ TCslProcessor::TOut TCslProcessor::RenderNames(const TCslNode &node, TContext &c
         QString plain = joined;
         if (label) {
             const TOut term = RenderLabel(*label, context, variable, int(people.size()));
-            if (!term.Empty())
-                plain += label->Attr(QStringLiteral("prefix")) + term.Plain + label->Attr(QStringLiteral("suffix"));
+            if (!term.Empty()) {
+                const QString text = label->Attr(QStringLiteral("prefix")) + term.Plain + label->Attr(QStringLiteral("suffix"));
+                // A label written before the name comes before the names.
+                const bool before = std::find_if(node.Children.begin(), node.Children.end(), [](const TCslNode &c) {
+                    return c.Name == u"label" || c.Name == u"name";
+                })->Name == u"label";
+                plain = before ? text + plain : plain + text;
+            }
         }
         listsPlain << plain;
     }

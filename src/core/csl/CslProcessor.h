@@ -62,6 +62,7 @@ private:
     TOut RenderChoose(const TCslNode &node, TContext &context);
     bool Test(const TCslNode &condition, TContext &context);
     QString SortKey(const TCslNode &key, const TItem &item);
+    void MovePunctuationIntoQuote(TOut &before, TOut &after, TFormat format) const;
 
     TCslNode FStyle;
     TCslLocale FLocale;
