@@ -155,6 +155,11 @@ private Q_SLOTS:
                                                                          << QString() << article << QStringLiteral("Films on Si: The Alpha-Phase and $\\alpha$-Form of a TiN");
         QTest::newRow("initials without a stop") << QStringLiteral(R"x(<names variable="author"><name name-as-sort-order="all" sort-separator=" " initialize-with="" delimiter=", "/></names>)x")
                                                  << QString() << article << QStringLiteral("Ivanov IP, Petrov J-P, Smith A");
+        QTest::newRow("a chosen branch takes the group's delimiter") << QStringLiteral(R"x(<group delimiter=" "><text variable="title" suffix="."/><choose><if type="article-journal"><text variable="container-title"/><text variable="volume"/></if></choose></group>)x")
+                                                                    << QString() << article << QStringLiteral("thin films of TiN. Wear 12");
+        QTest::newRow("name affixes frame each person") << QStringLiteral(R"x(<names variable="author"><name suffix="." name-as-sort-order="all" sort-separator=" " initialize-with="" delimiter=", "/></names>)x")
+                                                        << QString() << QStringLiteral(R"x([{"id": "n", "type": "book", "author": [{"family": "Knuth", "given": "Donald E."}, {"literal": "WHO"}]}])x")
+                                                        << QStringLiteral("Knuth DE., WHO");
         QTest::newRow("doubled period and blank collapse") << QStringLiteral(R"x(<text variable="container-title" suffix="."/><text value=" " /><text value=" end"/>)x")
                                                            << QString() << QStringLiteral(R"x([{"id": "p", "type": "article-journal", "container-title": "J. Appl. Phys."}])x")
                                                            << QStringLiteral("J. Appl. Phys. end");

@@ -469,7 +469,8 @@ TCslProcessor::TOut TCslProcessor::RenderChildren(const TCslNode &node, TContext
 {
     TOut all;
     for (const TCslNode &child : node.Children) {
-        TOut part = Render(child, context);
+        // A choice's branch belongs to the enclosing element: its parts take the same delimiter.
+        TOut part = child.Name == u"choose" ? RenderChoose(child, context, delimiter) : Render(child, context);
         all.Tried += part.Tried;
         all.Given += part.Given;
         if (part.Empty())
@@ -533,7 +534,7 @@ TCslProcessor::TOut TCslProcessor::Render(const TCslNode &node, TContext &contex
     else if (node.Name == u"date")
         out = RenderDate(node, context);
     else if (node.Name == u"choose")
-        return RenderChoose(node, context);
+        return RenderChoose(node, context, QString());
     else if (node.Name == u"group") {
         out = RenderChildren(node, context, node.Attr(QStringLiteral("delimiter")));
         // A group that asked for variables and got none is left out, its terms too.
@@ -759,6 +760,8 @@ TCslProcessor::TOut TCslProcessor::RenderNames(const TCslNode &node, TContext &c
                     text = family + sortSeparator + given;
                 else
                     text = given + u' ' + family;
+                // The <name>'s affixes frame each personal name.
+                text = name->Attr(QStringLiteral("prefix")) + text + name->Attr(QStringLiteral("suffix"));
             }
             names << text;
         }
@@ -923,11 +926,11 @@ TCslProcessor::TOut TCslProcessor::RenderDate(const TCslNode &node, TContext &co
     return out;
 }
 
-TCslProcessor::TOut TCslProcessor::RenderChoose(const TCslNode &node, TContext &context)
+TCslProcessor::TOut TCslProcessor::RenderChoose(const TCslNode &node, TContext &context, const QString &delimiter)
 {
     for (const TCslNode &branch : node.Children) {
         if (branch.Name == u"else" || Test(branch, context))
-            return RenderChildren(branch, context, QString());
+            return RenderChildren(branch, context, delimiter);
     }
     return {};
 }

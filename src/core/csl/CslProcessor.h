@@ -59,7 +59,7 @@ private:
     TOut RenderLabel(const TCslNode &node, TContext &context, const QString &variable, int count);
     TOut RenderNames(const TCslNode &node, TContext &context);
     TOut RenderDate(const TCslNode &node, TContext &context);
-    TOut RenderChoose(const TCslNode &node, TContext &context);
+    TOut RenderChoose(const TCslNode &node, TContext &context, const QString &delimiter);
     bool Test(const TCslNode &condition, TContext &context);
     QString SortKey(const TCslNode &key, const TItem &item);
     void MovePunctuationIntoQuote(TOut &before, TOut &after, TFormat format) const;
