@@ -248,6 +248,11 @@ private Q_SLOTS:
         processor.SetLocale(QStringLiteral("de-DE"), Locales);
         QCOMPARE(processor.Locale().Language(), QStringLiteral("de-DE"));
         QCOMPARE(processor.Bibliography(items).value(0), QStringLiteral("Wear 12 Ivan Petrovich Ivanov, Jean-Paul Petrov, und Anne Smith, März 2012"));
+        // The locale's page-range delimiter.
+        TCslProcessor pages;
+        QVERIFY(pages.LoadStyleText(Style(QStringLiteral(R"x(<text variable="page"/>)x"))));
+        pages.SetLocale(QStringLiteral("de-DE"), Locales);
+        QCOMPARE(pages.Bibliography(items).value(0), QStringLiteral("101-109"));
         QString error;
         QVERIFY(!processor.LoadStyleText("<html/>", &error));
         QVERIFY(!processor.LoadStyleText("<style><info>", &error));

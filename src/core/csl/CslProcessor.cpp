@@ -231,7 +231,7 @@ QString Initials(const QString &given, const QString &with, bool initialize)
 
 // A page range in the style's format: "expanded" (321–328), "minimal" (321–8), "minimal-two" (321–28),
 // "chicago" (321–28, 101–8, 1536–38); the hyphen becomes an en dash.
-QString PageRange(const QString &pages, const QString &format)
+QString PageRange(const QString &pages, const QString &format, const QString &dash)
 {
     static const QRegularExpression range(QStringLiteral("(\\d+)\\s*[-–]+\\s*(\\d+)"));
     QString out;
@@ -265,7 +265,7 @@ QString PageRange(const QString &pages, const QString &format)
             }
             last = minimal;
         }
-        out += first + QStringLiteral("–") + last;
+        out += first + dash + last;
     }
     out += pages.mid(at);
     return out;
@@ -502,6 +502,13 @@ TCslProcessor::TOut TCslProcessor::RenderChildren(const TCslNode &node, TContext
     return all;
 }
 
+// The locale's dash between the pages of a range (an en dash unless it says otherwise).
+QString TCslProcessor::PageRangeDelimiter() const
+{
+    const QString dash = FLocale.Term(QStringLiteral("page-range-delimiter"));
+    return dash.isEmpty() ? QStringLiteral("–") : dash;
+}
+
 // With the locale's punctuation-in-quote, a comma or period after a closing quote goes inside it.
 void TCslProcessor::MovePunctuationIntoQuote(TOut &before, TOut &after, TFormat format) const
 {
@@ -612,7 +619,7 @@ TCslProcessor::TOut TCslProcessor::RenderText(const TCslNode &node, TContext &co
             if (text.isEmpty())
                 text = Value(context.Item.Data, variable);
             if (variable == u"page" || variable == u"locator")
-                text = PageRange(text, FStyle.Attr(QStringLiteral("page-range-format")));
+                text = PageRange(text, FStyle.Attr(QStringLiteral("page-range-format")), PageRangeDelimiter());
             if (variable == u"page-first")
                 text = Value(context.Item.Data, QStringLiteral("page")).section(QRegularExpression(QStringLiteral("[-–,]")), 0, 0);
         }
@@ -796,7 +803,10 @@ TCslProcessor::TOut TCslProcessor::RenderNames(const TCslNode &node, TContext &c
         if (label) {
             const TOut term = RenderLabel(*label, context, variable, int(people.size()));
             if (!term.Empty()) {
-                const QString text = label->Attr(QStringLiteral("prefix")) + term.Plain + label->Attr(QStringLiteral("suffix"));
+                QString suffix = label->Attr(QStringLiteral("suffix"));
+                if (suffix.startsWith(u'.') && term.Plain.endsWith(u'.'))
+                    suffix.remove(0, 1); // "eds." and a "." after it
+                const QString text = label->Attr(QStringLiteral("prefix")) + term.Plain + suffix;
                 // A label written before the name comes before the names.
                 const bool before = std::find_if(node.Children.begin(), node.Children.end(), [](const TCslNode &c) {
                     return c.Name == u"label" || c.Name == u"name";

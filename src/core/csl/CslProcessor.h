@@ -63,6 +63,7 @@ private:
     bool Test(const TCslNode &condition, TContext &context);
     QString SortKey(const TCslNode &key, const TItem &item);
     void MovePunctuationIntoQuote(TOut &before, TOut &after, TFormat format) const;
+    QString PageRangeDelimiter() const;
 
     TCslNode FStyle;
     TCslLocale FLocale;
