@@ -87,9 +87,9 @@ int main(int argc, char *argv[])
                .arg(written.toUtf8().size() / 1024)
         << Qt::endl;
     const auto line = [&out](const QString &name, const QString &figure, const QString &rest) {
-        out << qSetFieldWidth(44) << Qt::left << name << qSetFieldWidth(0) << figure << QStringLiteral("   ") << rest << Qt::endl;
+        PrintFigure(out, name, figure, rest);
     };
-    const auto ms = [](double value) { return QStringLiteral("%1 ms").arg(value, 9, 'f', 1); };
+    const auto ms = MsText;
     line(QStringLiteral("read to records (no database)"), ms(read),
         tool > 0 ? QStringLiteral("bibtool %1 ms   ratio %2   goal: ratio <= 2")
                        .arg(tool, 9, 'f', 1)

@@ -80,9 +80,9 @@ int main(int argc, char *argv[])
                .arg(stats.Papers)
         << Qt::endl;
     const auto line = [&out](const QString &name, const QString &figure, const QString &rest) {
-        out << qSetFieldWidth(44) << Qt::left << name << qSetFieldWidth(0) << figure << QStringLiteral("   ") << rest << Qt::endl;
+        PrintFigure(out, name, figure, rest);
     };
-    const auto ms = [](double value) { return QStringLiteral("%1 ms").arg(value, 9, 'f', 1); };
+    const auto ms = MsText;
     line(QStringLiteral("import (one transaction)"), ms(import),
         converter > 0 ? QStringLiteral("ris2xml %1 ms   ratio %2   goal: ratio <= 2, < 5000 ms")
                             .arg(converter, 9, 'f', 1)

@@ -22,40 +22,12 @@
 
 namespace {
 
-// The fields of a stored paper as "Name=value" texts.
+// A stored paper's fields as compared across libraries: the day it was added is each library's own.
 QStringList Describe(const TPaperRecord &paper)
 {
-    QStringList authors;
-    for (const TAuthorRecord &author : paper.AuthorList)
-        authors << author.Last + u'|' + author.First;
-    const TJournalRecord journal = paper.Journal ? *paper.Journal : TJournalRecord();
-    return {QStringLiteral("Type=") + paper.PType, QStringLiteral("Title=") + paper.Title,
-        QStringLiteral("SubTitle=") + paper.SubTitle, QStringLiteral("Journal=") + journal.Title,
-        QStringLiteral("Abbrv=") + journal.Abbrv, QStringLiteral("JType=") + journal.JType,
-        QStringLiteral("City=") + journal.City, QStringLiteral("Year=%1").arg(paper.Year),
-        QStringLiteral("Volume=") + paper.Volume, QStringLiteral("Issue=") + paper.Issue,
-        QStringLiteral("Pages=") + paper.PS + u'|' + paper.PE, QStringLiteral("Keywords=") + paper.Keywords,
-        QStringLiteral("Abstract=") + paper.Abst, QStringLiteral("URL=") + paper.URL,
-        QStringLiteral("DOI=") + paper.DOI, QStringLiteral("Authors=") + authors.join(QStringLiteral("; ")),
-        QStringLiteral("Key=") + paper.CiteKey, QStringLiteral("Local=%1").arg(paper.Local)};
-}
-
-// The named fields of Describe compared; "Extra.<field>=value" looks in the extra fields.
-void CompareFields(const TPaperRecord &paper, const QStringList &expected)
-{
-    const QStringList actual = Describe(paper);
-    const TPaperExtra extra = TPaperExtra::FromJson(paper.Extra);
-    for (const QString &field : expected) {
-        const QString name = field.left(field.indexOf(u'=') + 1);
-        if (name.startsWith(QStringLiteral("Extra."))) {
-            const QString key = name.mid(6).chopped(1);
-            QCOMPARE(key + u'=' + extra.Field(key), field.mid(6));
-            continue;
-        }
-        const auto found = std::find_if(actual.begin(), actual.end(), [&](const QString &a) { return a.startsWith(name); });
-        QVERIFY2(found != actual.end(), qPrintable(name));
-        QCOMPARE(*found, field);
-    }
+    QStringList fields = DescribePaper(paper);
+    fields.removeIf([](const QString &field) { return field.startsWith(QStringLiteral("Added=")); });
+    return fields;
 }
 
 } // namespace
@@ -263,7 +235,7 @@ private Q_SLOTS:
         QVERIFY2(outcome.Failed == 0, qPrintable(outcome.Skipped.join(u'\n')));
         const TPapers papers = AllPapers();
         QVERIFY(!papers.empty());
-        CompareFields(*papers.front(), fields);
+        ComparePaperFields(*papers.front(), fields);
     }
 
     // A broken entry is left out with its line; the rest imports.
@@ -367,7 +339,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.Added, 0);
         const TPapers papers = AllPapers();
         QCOMPARE(papers.size(), std::size_t(1));
-        CompareFields(*papers.front(), {QStringLiteral("Key=first"), QStringLiteral("Volume=7"),
+        ComparePaperFields(*papers.front(), {QStringLiteral("Key=first"), QStringLiteral("Volume=7"),
                                            QStringLiteral("DOI=10.1/x"), QStringLiteral("Authors=A|Bob")});
         QCOMPARE(Import(QStringLiteral("@article{third, title={Other title}, doi={https://doi.org/10.1/X}}")).Updated, 1);
         QCOMPARE(AllPapers().size(), std::size_t(1));
@@ -573,13 +545,13 @@ private Q_SLOTS:
         const TRISImporter::TOutcome outcome = Import(json);
         QVERIFY2(outcome.Added == 2, qPrintable(outcome.Skipped.join(u'\n')));
         const TPapers papers = AllPapers();
-        CompareFields(*papers[0], {QStringLiteral("Type=J"), QStringLiteral("Title=Deep water"), QStringLiteral("Journal=Nature"),
+        ComparePaperFields(*papers[0], {QStringLiteral("Type=J"), QStringLiteral("Title=Deep water"), QStringLiteral("Journal=Nature"),
                                       QStringLiteral("Abbrv=Nat."), QStringLiteral("Year=2020"), QStringLiteral("Volume=5"),
                                       QStringLiteral("Issue=2"), QStringLiteral("Pages=10|20"), QStringLiteral("DOI=10.1038/x"),
                                       QStringLiteral("Authors=Doe|Jane; van Beethoven|Ludwig; The Consortium|"),
                                       QStringLiteral("Key=doe2020"), QStringLiteral("Extra.issn=1234-5678"),
                                       QStringLiteral("Extra.month=3")});
-        CompareFields(*papers[1], {QStringLiteral("Type=C"), QStringLiteral("SubTitle=Handbook"), QStringLiteral("Journal=Wiley"),
+        ComparePaperFields(*papers[1], {QStringLiteral("Type=C"), QStringLiteral("SubTitle=Handbook"), QStringLiteral("Journal=Wiley"),
                                       QStringLiteral("City=Hoboken"), QStringLiteral("Year=2001"), QStringLiteral("Extra.editor=Ed, A.")});
         // Written and read again: the same papers.
         const QString text = CslJsonText(PaperRefs(papers));
@@ -616,10 +588,7 @@ private Q_SLOTS:
         TIniFile ini(FDb->Dir.filePath(QStringLiteral("varnel.ini")));
         TOtherOptions options(ini, FDb->Dir.path());
         Import(QStringLiteral("@article{one, title={One}, journal={J}, year=2001}\n@article{two, title={Two}, journal={J}, year=2002}"));
-        FDb->Dm->AddGroup(QStringLiteral("Thesis"), 0);
-        TGroups groups;
-        FDb->Dm->GetGroups(groups);
-        const int gid = std::find_if(groups.begin(), groups.end(), [](const auto &g) { return g->Title == u"Thesis"; })->get()->ID;
+        const int gid = AddTestGroup(*FDb->Dm, QStringLiteral("Thesis"));
         const QString file = FDb->Dir.filePath(QStringLiteral("thesis.bib"));
         BindBibFile(*FDb->Dm, options, gid, file);
         QCOMPARE(BibBindings(*FDb->Dm, options).size(), 1);

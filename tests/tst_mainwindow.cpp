@@ -508,10 +508,7 @@ private Q_SLOTS:
     // rewritten by the window a moment after its papers change, and shows its binding.
     void bibtexCommands()
     {
-        FDm->AddGroup(QStringLiteral("Bound"), 0);
-        TGroups groups;
-        FDm->GetGroups(groups);
-        const int bound = (*std::find_if(groups.begin(), groups.end(), [](const auto &g) { return g->Title == u"Bound"; }))->ID;
+        const int bound = AddTestGroup(*FDm, QStringLiteral("Bound"));
         const QString file = FDir->filePath(QStringLiteral("bound.bib"));
         BindBibFile(*FDm, FConfig->GetOptions<TOtherOptions>(), bound, file);
         const auto cleanup = qScopeGuard([&] { FDm->DeleteGoup(bound); });

@@ -15,45 +15,6 @@ namespace {
 
 const QDateTime Now(QDate(2026, 12, 9), QTime(10, 30));
 
-// The fields of a stored paper as "Name=value" texts, for table comparisons.
-QStringList Describe(const TPaperRecord &paper)
-{
-    QStringList authors;
-    for (const TAuthorRecord &author : paper.AuthorList)
-        authors << author.Last + u'|' + author.First;
-    const TJournalRecord journal = paper.Journal ? *paper.Journal : TJournalRecord();
-    return {QStringLiteral("Type=") + paper.PType, QStringLiteral("Title=") + paper.Title,
-        QStringLiteral("SubTitle=") + paper.SubTitle, QStringLiteral("Journal=") + journal.Title,
-        QStringLiteral("Abbrv=") + journal.Abbrv, QStringLiteral("JType=") + journal.JType,
-        QStringLiteral("City=") + journal.City, QStringLiteral("Year=%1").arg(paper.Year),
-        QStringLiteral("Volume=") + paper.Volume, QStringLiteral("Issue=") + paper.Issue,
-        QStringLiteral("Pages=") + paper.PS + u'|' + paper.PE, QStringLiteral("Keywords=") + paper.Keywords,
-        QStringLiteral("Abstract=") + paper.Abst, QStringLiteral("URL=") + paper.URL,
-        QStringLiteral("DOI=") + paper.DOI, QStringLiteral("Added=") + paper.Added.toString(Qt::ISODate),
-        QStringLiteral("Authors=") + authors.join(QStringLiteral("; "))};
-}
-
-// Only the fields named in expected are compared: "Name=value" whole, "Name~text" for a value that holds text.
-void CompareFields(const TPaperRecord &paper, const QStringList &expected)
-{
-    const QStringList actual = Describe(paper);
-    for (const QString &field : expected) {
-        const qsizetype contains = field.indexOf(u'~');
-        if (contains > 0 && (field.indexOf(u'=') < 0 || contains < field.indexOf(u'='))) {
-            const QString name = field.left(contains) + u'=';
-            const auto found
-                = std::find_if(actual.begin(), actual.end(), [&](const QString &a) { return a.startsWith(name); });
-            QVERIFY2(found != actual.end() && found->contains(field.mid(contains + 1)), qPrintable(*found + u'\n' + field));
-            continue;
-        }
-        const QString name = field.left(field.indexOf(u'=') + 1);
-        const auto found
-            = std::find_if(actual.begin(), actual.end(), [&](const QString &a) { return a.startsWith(name); });
-        QVERIFY2(found != actual.end(), qPrintable(name));
-        QCOMPARE(*found, field);
-    }
-}
-
 } // namespace
 
 class TestRIS : public QObject
@@ -287,7 +248,7 @@ private Q_SLOTS:
         const TPapers papers = FDb->LoadPaper(pid);
         QCOMPARE(papers.size(), std::size_t(1));
         QCOMPARE(papers[0]->JID, jid);
-        CompareFields(*papers[0], fields);
+        ComparePaperFields(*papers[0], fields);
         QCOMPARE(papers[0]->FileName, PaperFileName(*papers[0]));
     }
 
@@ -699,7 +660,7 @@ private Q_SLOTS:
         Import(ReadTextLines(QStringLiteral(VARNEL_FIXTURES "/corpus/") + file).join(u'\n'));
         const TPapers papers = AllPapers();
         QVERIFY(index < int(papers.size()));
-        CompareFields(*papers[std::size_t(index)], fields);
+        ComparePaperFields(*papers[std::size_t(index)], fields);
     }
 
     // Two exports of one search (Lens, and the same records passed through another reference manager) make one
@@ -745,7 +706,7 @@ private Q_SLOTS:
         QCOMPARE(byDoi.Added, 0);
         TPapers papers = AllPapers();
         QCOMPARE(papers.size(), std::size_t(1));
-        CompareFields(*papers[0],
+        ComparePaperFields(*papers[0],
             {QStringLiteral("Title=Wear of DLC films."), QStringLiteral("Journal=Journal of Wear & Tear"),
                 QStringLiteral("Pages=301|310"), QStringLiteral("Volume=12"), QStringLiteral("Abstract=Kept abstract"),
                 QStringLiteral("Keywords=dlc"), QStringLiteral("DOI=10.1000/ABC"),

@@ -10,43 +10,8 @@
 
 namespace {
 
-const QCommandLineOption AllOption(QStringLiteral("all"), QStringLiteral("Every paper of the library."));
-const QCommandLineOption IdOption(QStringLiteral("id"), QStringLiteral("These papers, in this order."), QStringLiteral("ID"));
 const QCommandLineOption GroupOption(
-    QStringLiteral("group"), QStringLiteral("The papers of a group (by title or ID), in group order."), QStringLiteral("NAME"));
-
-void AddChoiceOptions(QCommandLineParser &parser)
-{
-    parser.addOption(AllOption);
-    parser.addOption(IdOption);
-    parser.addOption(GroupOption);
-}
-
-// --all, --id ID... (more IDs may follow the positional arguments from idsFrom) or --group NAME.
-TPapers LoadChoice(TCliContext &context, const QCommandLineParser &parser, int idsFrom)
-{
-    const QStringList extraIds = parser.positionalArguments().mid(idsFrom);
-    const int choices = int(parser.isSet(AllOption)) + int(parser.isSet(IdOption)) + int(parser.isSet(GroupOption));
-    if (choices != 1)
-        throw EUsageError(QStringLiteral("Give exactly one of --all, --id ID..., --group NAME"));
-    if (!extraIds.isEmpty() && !parser.isSet(IdOption))
-        throw EUsageError(QStringLiteral("Unexpected argument \"%1\"").arg(extraIds.front()));
-    const QStringList ids = parser.values(IdOption) + extraIds;
-    for (const QString &id : ids)
-        ParseId(id, QStringLiteral("Paper ID"));
-    TdmMain &dm = context.Library();
-    TPapers papers;
-    if (parser.isSet(AllOption)) {
-        dm.PrepareAllPaperList();
-        dm.GetPapers(papers);
-    } else if (parser.isSet(GroupOption)) {
-        dm.PreparePaperByGroup(FindGroup(dm, parser.value(GroupOption)).ID);
-        dm.GetPapers(papers, true);
-    } else {
-        papers = LoadPapersById(dm, ids);
-    }
-    return papers;
-}
+    QStringLiteral("group"), QStringLiteral("The group (by title or ID); the whole library without it."), QStringLiteral("NAME"));
 
 } // namespace
 
@@ -57,15 +22,13 @@ int RunExportBib(TCliContext &context, const QStringList &arguments)
     const QCommandLineOption noFile(QStringLiteral("no-file"), QStringLiteral("No \"file\" fields."));
     parser.addOption(biblatex);
     parser.addOption(noFile);
-    AddChoiceOptions(parser);
+    AddSelectionOptions(parser);
     ParseCommand(parser, arguments, 1, -1);
     const QString fileName = parser.positionalArguments().front();
-    const TPapers papers = LoadChoice(context, parser, 1);
-    const TOtherOptions &options = context.Config().GetOptions<TOtherOptions>();
-    TBibOptions bib;
-    bib.BibLaTeX = parser.isSet(biblatex) || options.BibLaTeX();
-    bib.WithFile = !parser.isSet(noFile) && options.BibFileField();
-    bib.LibraryFolder = context.LibraryFolder();
+    const TPapers papers = LoadSelection(context, parser, 1, true);
+    TBibOptions bib = BibOptionsOf(context.Config().GetOptions<TOtherOptions>(), context.LibraryFolder());
+    bib.BibLaTeX = bib.BibLaTeX || parser.isSet(biblatex);
+    bib.WithFile = bib.WithFile && !parser.isSet(noFile);
     SaveBibFile(fileName, BibTeXText(PaperRefs(papers), bib));
     context.Out << QStringLiteral("Exported: %1 papers to %2\n").arg(papers.size()).arg(fileName);
     return 0;
@@ -74,10 +37,10 @@ int RunExportBib(TCliContext &context, const QStringList &arguments)
 int RunExportCslJson(TCliContext &context, const QStringList &arguments)
 {
     QCommandLineParser parser;
-    AddChoiceOptions(parser);
+    AddSelectionOptions(parser);
     ParseCommand(parser, arguments, 1, -1);
     const QString fileName = parser.positionalArguments().front();
-    const TPapers papers = LoadChoice(context, parser, 1);
+    const TPapers papers = LoadSelection(context, parser, 1, true);
     SaveBibFile(fileName, CslJsonText(PaperRefs(papers)));
     context.Out << QStringLiteral("Exported: %1 papers to %2\n").arg(papers.size()).arg(fileName);
     return 0;
@@ -90,9 +53,9 @@ int RunCiteKeys(TCliContext &context, const QStringList &arguments)
         QStringLiteral("regenerate"), QStringLiteral("Give the papers new keys from the pattern."));
     parser.addOption(regenerate);
     parser.addOption(JsonOption());
-    AddChoiceOptions(parser);
+    AddSelectionOptions(parser);
     ParseCommand(parser, arguments, 0, -1);
-    TPapers papers = LoadChoice(context, parser, 0);
+    TPapers papers = LoadSelection(context, parser, 0, true);
     if (parser.isSet(regenerate)) {
         QList<int> ids;
         for (const auto &paper : papers)
@@ -142,10 +105,7 @@ int RunBindBib(TCliContext &context, const QStringList &arguments)
         return 0;
     }
     // Written at once, so the document builds before the next change.
-    TBibOptions bib;
-    bib.BibLaTeX = options.BibLaTeX();
-    bib.WithFile = options.BibFileField();
-    bib.LibraryFolder = context.LibraryFolder();
+    const TBibOptions bib = BibOptionsOf(options, context.LibraryFolder());
     for (const TBibBinding &binding : BibBindings(dm, options))
         if (binding.GroupID == groupId)
             SaveBibFile(binding.File, BoundBibText(dm, binding, bib));

@@ -148,7 +148,7 @@ void AddSelectionOptions(QCommandLineParser &parser)
     parser.addOption({QStringLiteral("id"), QStringLiteral("These papers, in this order."), QStringLiteral("ID")});
 }
 
-TPapers LoadSelection(TCliContext &context, const QCommandLineParser &parser, int idsFrom)
+TPapers LoadSelection(TCliContext &context, const QCommandLineParser &parser, int idsFrom, bool groupByTitle)
 {
     const QStringList extraIds = parser.positionalArguments().mid(idsFrom);
     const int choices = int(parser.isSet(QStringLiteral("all"))) + int(parser.isSet(QStringLiteral("journal")))
@@ -160,8 +160,11 @@ TPapers LoadSelection(TCliContext &context, const QCommandLineParser &parser, in
     // The whole command line is checked before the library is opened (or made): a wrong one changes nothing.
     const int journal = parser.isSet(QStringLiteral("journal"))
         ? ParseId(parser.value(QStringLiteral("journal")), QStringLiteral("Journal ID")) : 0;
-    const int group = parser.isSet(QStringLiteral("group"))
-        ? ParseId(parser.value(QStringLiteral("group")), QStringLiteral("Group ID")) : 0;
+    // A group by its ID, or (where titles are taken) by its title once the library is open.
+    const QString groupText = parser.value(QStringLiteral("group"));
+    int group = 0;
+    if (parser.isSet(QStringLiteral("group")) && !groupByTitle)
+        group = ParseId(groupText, QStringLiteral("Group ID"));
     const QStringList ids = parser.values(QStringLiteral("id")) + extraIds;
     for (const QString &id : ids)
         ParseId(id, QStringLiteral("Paper ID"));
@@ -174,6 +177,8 @@ TPapers LoadSelection(TCliContext &context, const QCommandLineParser &parser, in
         dm.PreparePaperJID(journal);
         dm.GetPapers(papers);
     } else if (parser.isSet(QStringLiteral("group"))) {
+        if (groupByTitle)
+            group = FindGroup(dm, groupText).ID;
         dm.PreparePaperByGroup(group);
         dm.GetPapers(papers, true);
     } else {

@@ -64,10 +64,11 @@ private:
 void ParseCommand(QCommandLineParser &parser, const QStringList &arguments, int minimum, int maximum);
 int ParseId(const QString &text, const QString &what);
 
-// The papers a command names: --all, --journal ID, --group ID (in group order) or --id ID... (extra IDs may
-// follow as positional arguments from idsFrom on). Exactly one choice must be given.
+// The papers a command names: --all, --journal ID, --group ID (in group order; with groupByTitle a group's title
+// or ID) or --id ID... (extra IDs may follow as positional arguments from idsFrom on). Exactly one choice must be
+// given.
 void AddSelectionOptions(QCommandLineParser &parser);
-TPapers LoadSelection(TCliContext &context, const QCommandLineParser &parser, int idsFrom);
+TPapers LoadSelection(TCliContext &context, const QCommandLineParser &parser, int idsFrom, bool groupByTitle = false);
 // The papers of these IDs, in this order; an ID of no paper is a failure.
 TPapers LoadPapersById(TdmMain &dm, const QStringList &ids);
 // A group named by its title or, failing that, by its ID; a failure when there is none.

@@ -596,6 +596,15 @@ TCslProcessor::TOut TCslProcessor::Render(const TCslNode &node, TContext &contex
     return out;
 }
 
+// A leaf's text with the element's periods and case, in the output format; tried and given as counted.
+TCslProcessor::TOut TCslProcessor::Leaf(QString text, const TCslNode &node, TFormat format, int tried, int given)
+{
+    if (node.Attr(QStringLiteral("strip-periods")) == u"true")
+        text.remove(u'.');
+    text = ApplyTextCase(text, node.Attr(QStringLiteral("text-case")));
+    return {text, Escape(text, format), tried, given};
+}
+
 TCslProcessor::TOut TCslProcessor::RenderText(const TCslNode &node, TContext &context)
 {
     QString text;
@@ -620,8 +629,10 @@ TCslProcessor::TOut TCslProcessor::RenderText(const TCslNode &node, TContext &co
                 text = Value(context.Item.Data, variable);
             if (variable == u"page" || variable == u"locator")
                 text = PageRange(text, FStyle.Attr(QStringLiteral("page-range-format")), PageRangeDelimiter());
-            if (variable == u"page-first")
-                text = Value(context.Item.Data, QStringLiteral("page")).section(QRegularExpression(QStringLiteral("[-–,]")), 0, 0);
+            if (variable == u"page-first") {
+                static const QRegularExpression separator(QStringLiteral("[-–,]"));
+                text = Value(context.Item.Data, QStringLiteral("page")).section(separator, 0, 0);
+            }
         }
         if (!text.isEmpty())
             ++out.Given;
@@ -637,12 +648,7 @@ TCslProcessor::TOut TCslProcessor::RenderText(const TCslNode &node, TContext &co
     } else if (node.Has(QStringLiteral("value"))) {
         text = node.Attr(QStringLiteral("value"));
     }
-    if (node.Attr(QStringLiteral("strip-periods")) == u"true")
-        text.remove(u'.');
-    text = ApplyTextCase(text, node.Attr(QStringLiteral("text-case")));
-    out.Plain = text;
-    out.Marked = Escape(text, context.Format);
-    return out;
+    return Leaf(text, node, context.Format, out.Tried, out.Given);
 }
 
 TCslProcessor::TOut TCslProcessor::RenderNumber(const TCslNode &node, TContext &context)
@@ -666,12 +672,10 @@ TCslProcessor::TOut TCslProcessor::RenderNumber(const TCslNode &node, TContext &
         else if (form == u"roman")
             text = Roman(number);
     } else {
-        text.replace(QRegularExpression(QStringLiteral("(?<=\\d)\\s*-+\\s*(?=\\d)")), QStringLiteral("–"));
+        static const QRegularExpression range(QStringLiteral("(?<=\\d)\\s*-+\\s*(?=\\d)"));
+        text.replace(range, QStringLiteral("–"));
     }
-    text = ApplyTextCase(text, node.Attr(QStringLiteral("text-case")));
-    out.Plain = text;
-    out.Marked = Escape(text, context.Format);
-    return out;
+    return Leaf(text, node, context.Format, out.Tried, out.Given);
 }
 
 TCslProcessor::TOut TCslProcessor::RenderLabel(const TCslNode &node, TContext &context, const QString &variable, int count)
@@ -694,14 +698,9 @@ TCslProcessor::TOut TCslProcessor::RenderLabel(const TCslNode &node, TContext &c
         plural = true;
     else if (pluralOption == u"never")
         plural = false;
-    QString text = FLocale.Term(variable == u"page-first" ? QStringLiteral("page") : variable,
-        node.Attr(QStringLiteral("form"), QStringLiteral("long")), plural);
-    if (node.Attr(QStringLiteral("strip-periods")) == u"true")
-        text.remove(u'.');
-    text = ApplyTextCase(text, node.Attr(QStringLiteral("text-case")));
-    out.Plain = text;
-    out.Marked = Escape(text, context.Format);
-    return out;
+    return Leaf(FLocale.Term(variable == u"page-first" ? QStringLiteral("page") : variable,
+                    node.Attr(QStringLiteral("form"), QStringLiteral("long")), plural),
+        node, context.Format, 0, 0);
 }
 
 TCslProcessor::TOut TCslProcessor::RenderNames(const TCslNode &node, TContext &context)
@@ -966,10 +965,11 @@ bool TCslProcessor::Test(const TCslNode &condition, TContext &context)
         results << context.Item.Data.value(variable).toObject().contains(QStringLiteral("circa"));
     for (const QString &position : values("position"))
         results << (position == u"first");
+    // No first-cite disambiguation and no locators yet: those conditions do not hold.
     if (condition.Has(QStringLiteral("disambiguate")))
         results << false;
-    for (const QString &locator : values("locator"))
-        results << (locator.isEmpty() && false);
+    if (condition.Has(QStringLiteral("locator")))
+        results << false;
     if (results.isEmpty())
         return false;
     if (match == u"any")

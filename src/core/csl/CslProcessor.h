@@ -53,6 +53,7 @@ private:
     QString RenderLayout(const TCslNode &layout, const TItem &item, TFormat format, bool bibliography);
 
     TOut Render(const TCslNode &node, TContext &context);
+    static TOut Leaf(QString text, const TCslNode &node, TFormat format, int tried, int given);
     TOut RenderChildren(const TCslNode &node, TContext &context, const QString &delimiter);
     TOut RenderText(const TCslNode &node, TContext &context);
     TOut RenderNumber(const TCslNode &node, TContext &context);

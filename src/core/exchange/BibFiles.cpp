@@ -7,6 +7,15 @@
 #include <QFile>
 #include <QSaveFile>
 
+TBibOptions BibOptionsOf(const TOtherOptions &options, const QString &libraryFolder)
+{
+    TBibOptions bib;
+    bib.BibLaTeX = options.BibLaTeX();
+    bib.WithFile = options.BibFileField();
+    bib.LibraryFolder = libraryFolder;
+    return bib;
+}
+
 QList<TBibBinding> BibBindings(TdmMain &dm, const TOtherOptions &options)
 {
     QList<TBibBinding> bindings;
@@ -52,10 +61,7 @@ void SaveBibFile(const QString &fileName, const QString &text)
 QStringList RewriteBoundBibFiles(
     TdmMain &dm, const TOtherOptions &options, const QString &libraryFolder, QStringList *failures)
 {
-    TBibOptions bib;
-    bib.BibLaTeX = options.BibLaTeX();
-    bib.WithFile = options.BibFileField();
-    bib.LibraryFolder = libraryFolder;
+    const TBibOptions bib = BibOptionsOf(options, libraryFolder);
     QStringList written;
     for (const TBibBinding &binding : BibBindings(dm, options)) {
         const QString text = BoundBibText(dm, binding, bib);

@@ -18,6 +18,9 @@ struct TBibBinding
     QString File;
 };
 
+// The .bib options the settings give ([Options] BibLaTeX, BibFileField), files found in libraryFolder.
+TBibOptions BibOptionsOf(const TOtherOptions &options, const QString &libraryFolder);
+
 // The bindings: the whole library's ([Options] LibraryBibFile) and each bound group's.
 QList<TBibBinding> BibBindings(TdmMain &dm, const TOtherOptions &options);
 

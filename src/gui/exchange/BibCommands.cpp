@@ -27,12 +27,7 @@ QString WithSuffix(const QString &fileName, const QString &suffix)
 
 TBibOptions BibOptionsOf(TConfig &config)
 {
-    const TOtherOptions &options = config.GetOptions<TOtherOptions>();
-    TBibOptions bib;
-    bib.BibLaTeX = options.BibLaTeX();
-    bib.WithFile = options.BibFileField();
-    bib.LibraryFolder = config.LibraryFolder();
-    return bib;
+    return BibOptionsOf(config.GetOptions<TOtherOptions>(), config.LibraryFolder());
 }
 
 } // namespace
