@@ -19,7 +19,7 @@ std::unique_ptr<TJournalRecord> Journal(int id, const QString &title, QChar type
 
 std::unique_ptr<TGroupRecord> Group(int id, int code, const QString &title)
 {
-    return std::make_unique<TGroupRecord>(TGroupRecord{id, code, title});
+    return std::make_unique<TGroupRecord>(TGroupRecord{id, code, title, {}});
 }
 
 QStringList Titles(const QAbstractItemModel &model, const QModelIndex &parent = {})
