@@ -22,7 +22,7 @@ const std::vector<TCommand> &Commands()
         {"format",
             "format [--style TITLE] [--rtf] [--csl STYLE [--format text|html|rtf] [--locale xx-XX]] (--all | --journal ID "
             "| --group ID | --id ID...)",
-            "Print the formatted references of papers.", RunFormat},
+            "Print the formatted references of papers (in the window's current style unless one is given).", RunFormat},
         {"export-ris", "export-ris DIR (--all | --id ID...) [--pdf]", "Export papers as RIS files.", RunExportRis},
         {"backup", "backup FILE [--no-pdf]", "Write the whole library, its PDF files too, to a backup archive.",
             RunBackup},
@@ -42,6 +42,8 @@ const std::vector<TCommand> &Commands()
             RunFetch},
         {"csl-styles", "csl-styles [--search WORDS] [--json]",
             "List the installed CSL styles (name, format, title).", RunCslStyles},
+        {"csl-add", "csl-add FILE.csl...", "Add your own CSL styles (copied into the data folder).", RunCslAdd},
+        {"csl-remove", "csl-remove NAME...", "Remove your own CSL styles.", RunCslRemove},
         {"export-bib", "export-bib FILE (--all | --id ID... | --group NAME) [--biblatex] [--no-file]",
             "Write papers to a BibTeX (or BibLaTeX) file.", RunExportBib},
         {"export-csljson", "export-csljson FILE (--all | --id ID... | --group NAME)",
@@ -51,8 +53,9 @@ const std::vector<TCommand> &Commands()
         {"bind-bib", "bind-bib (FILE | --remove | --list) [--group NAME]",
             "Keep a .bib file current with the library or a group, or stop.", RunBindBib},
         {"writer",
-            "writer (cite --id ID... | bibliography [--style TITLE] | to-text | to-objects --group NAME | "
-            "extract --group NAME | refresh) [--connection STRING | --document FILE] [--fast] [--at-end]",
+            "writer (cite --id ID... | bibliography | to-text | to-objects --group NAME | "
+            "extract --group NAME | refresh) [--style TITLE | --csl STYLE [--locale xx-XX]] [--connection STRING | "
+            "--document FILE] [--fast] [--at-end]",
             "Cite, list, convert and collect citations in the running Writer's document, or in a file.", RunWriter},
     };
     return commands;

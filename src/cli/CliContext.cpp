@@ -1,4 +1,6 @@
 #include "CliContext.h"
+
+#include "csl/CslStyle.h"
 #include "exchange/BibFiles.h"
 #include "shell/Options.h"
 
@@ -200,4 +202,19 @@ TPapers LoadPapersById(TdmMain &dm, const QStringList &ids)
         papers.push_back(std::move(one.front()));
     }
     return papers;
+}
+
+std::unique_ptr<TCslStyle> ChosenCslStyle(TCliContext &context, const QString &csl, const QString &locale, bool templateStyleGiven)
+{
+    const QString name = !csl.isEmpty() ? csl
+        : templateStyleGiven            ? QString()
+                                        : context.Config().GetOptions<TLastOptions>().LastCslStyle();
+    if (name.isEmpty())
+        return nullptr;
+    auto style = std::make_unique<TCslStyle>();
+    QString error;
+    if (!style->Load(name, CslOwnFolder(context.Config().DataFolder()), locale,
+            context.Config().GetOptions<TOtherOptions>().CslLocale(), &error))
+        throw EVarnelError(error);
+    return style;
 }

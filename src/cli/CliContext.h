@@ -13,6 +13,7 @@
 #include <memory>
 
 // A wrong command line: reported with the command's usage and exit status 2.
+class TCslStyle;
 class EUsageError : public EVarnelError
 {
 public:
@@ -71,5 +72,9 @@ void AddSelectionOptions(QCommandLineParser &parser);
 TPapers LoadSelection(TCliContext &context, const QCommandLineParser &parser, int idsFrom, bool groupByTitle = false);
 // The papers of these IDs, in this order; an ID of no paper is a failure.
 TPapers LoadPapersById(TdmMain &dm, const QStringList &ids);
+// The CSL style a command formats with: --csl's (a name or a .csl file), else, unless --style names a template
+// style, the one the window uses ([Last] LastCslStyle); none when neither is. Its terms in --locale's language,
+// else the style's own, else [Options] CslLocale. A style that cannot be read is a failure.
+std::unique_ptr<TCslStyle> ChosenCslStyle(TCliContext &context, const QString &csl, const QString &locale, bool templateStyleGiven);
 // A group named by its title or, failing that, by its ID; a failure when there is none.
 TGroupRecord FindGroup(TdmMain &dm, const QString &nameOrId);

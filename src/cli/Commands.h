@@ -57,6 +57,8 @@ int RunGroupPapers(TCliContext &context, const QStringList &arguments);
 int RunStyles(TCliContext &context, const QStringList &arguments);
 int RunFormat(TCliContext &context, const QStringList &arguments);
 int RunCslStyles(TCliContext &context, const QStringList &arguments);
+int RunCslAdd(TCliContext &context, const QStringList &arguments);
+int RunCslRemove(TCliContext &context, const QStringList &arguments);
 
 int RunImport(TCliContext &context, const QStringList &arguments);
 int RunExportRis(TCliContext &context, const QStringList &arguments);

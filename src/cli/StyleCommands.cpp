@@ -4,6 +4,7 @@
 #include "JsonOutput.h"
 #include "csl/CslCatalog.h"
 #include "csl/CslProcessor.h"
+#include "csl/CslStyle.h"
 #include "exchange/CslJson.h"
 #include "shell/Options.h"
 #include "styles/ReferenceText.h"
@@ -13,10 +14,9 @@
 
 namespace {
 
-// The user's own CSL styles, in the data folder.
-QString CslOwnFolder(TConfig &config)
+QString OwnFolder(TCliContext &context)
 {
-    return config.DataFolder() + QStringLiteral("/CSL");
+    return CslOwnFolder(context.Config().DataFolder());
 }
 
 } // namespace
@@ -42,9 +42,9 @@ int RunFormat(TCliContext &context, const QStringList &arguments)
     const QCommandLineOption csl(QStringLiteral("csl"),
         QStringLiteral("A CSL style: an installed style's name (apa, nature, ieee) or a .csl file."), QStringLiteral("STYLE"));
     const QCommandLineOption format(
-        QStringLiteral("format"), QStringLiteral("With --csl: text, html or rtf (default text)."), QStringLiteral("FORMAT"));
+        QStringLiteral("format"), QStringLiteral("With a CSL style: text, html or rtf (default text)."), QStringLiteral("FORMAT"));
     const QCommandLineOption locale(
-        QStringLiteral("locale"), QStringLiteral("With --csl: the language of the terms (xx-XX)."), QStringLiteral("LOCALE"));
+        QStringLiteral("locale"), QStringLiteral("With a CSL style: the language of the terms (xx-XX)."), QStringLiteral("LOCALE"));
     parser.addOption(styleOption);
     parser.addOption(rtf);
     parser.addOption(csl);
@@ -52,37 +52,26 @@ int RunFormat(TCliContext &context, const QStringList &arguments)
     parser.addOption(locale);
     AddSelectionOptions(parser);
     ParseCommand(parser, arguments, 0, -1);
-    if (parser.isSet(csl)) {
-        const QString formatName = parser.value(format).isEmpty() ? QStringLiteral("text") : parser.value(format);
-        if (formatName != u"text" && formatName != u"html" && formatName != u"rtf")
-            throw EUsageError(QStringLiteral("--format takes text, html or rtf"));
+    const QString formatName = parser.value(format).isEmpty() ? QStringLiteral("text") : parser.value(format);
+    if (formatName != u"text" && formatName != u"html" && formatName != u"rtf")
+        throw EUsageError(QStringLiteral("--format takes text, html or rtf"));
+    if (parser.isSet(csl) && parser.isSet(styleOption))
+        throw EUsageError(QStringLiteral("Give --csl or --style, not both"));
+    if (const std::unique_ptr<TCslStyle> style
+        = ChosenCslStyle(context, parser.value(csl), parser.value(locale), parser.isSet(styleOption))) {
         const TPapers papers = LoadSelection(context, parser, 0);
-        TCslCatalog catalog;
-        const QString name = parser.value(csl);
-        QString path = name;
-        if (!name.endsWith(QStringLiteral(".csl"))) {
-            catalog.ScanInstalled(CslOwnFolder(context.Config()));
-            const TCslStyleInfo *style = catalog.Find(name);
-            if (!style)
-                throw EVarnelError(QStringLiteral("There is no CSL style \"%1\" (varnel-cli csl-styles lists them)").arg(name));
-            const TCslStyleInfo *renderer = catalog.Renderer(*style);
-            if (!renderer)
-                throw EVarnelError(QStringLiteral("The style \"%1\" depends on \"%2\", which is not installed").arg(name, style->Parent));
-            path = renderer->Path;
-        }
-        TCslProcessor processor;
-        QString error;
-        if (!processor.LoadStyle(path, &error))
-            throw EVarnelError(QStringLiteral("The CSL style \"%1\" cannot be read: %2").arg(path, error));
-        processor.SetLocale(parser.value(locale));
-        QList<QJsonObject> items;
-        for (const auto &paper : papers)
-            items << CslJsonItem(*paper);
-        const TCslProcessor::TFormat out = formatName == u"html" ? TCslProcessor::TFormat::fHtml
-            : formatName == u"rtf"                               ? TCslProcessor::TFormat::fRtf
-                                                                 : TCslProcessor::TFormat::fText;
-        for (const QString &entry : processor.Bibliography(items, out))
-            context.Out << entry << u'\n';
+        // --rtf asks for RTF of either kind of style.
+        const TCslProcessor::TFormat out = formatName == u"html"           ? TCslProcessor::TFormat::fHtml
+            : formatName == u"rtf" || (parser.isSet(rtf) && !parser.isSet(format)) ? TCslProcessor::TFormat::fRtf
+                                                                            : TCslProcessor::TFormat::fText;
+        const QStringList entries = style->Bibliography(PaperRefs(papers), out);
+        if (out == TCslProcessor::TFormat::fRtf)
+            context.Out << QString::fromLatin1(CslRtfDocument(entries));
+        else if (out == TCslProcessor::TFormat::fHtml)
+            context.Out << CslHtmlDocument(entries);
+        else
+            for (const QString &entry : entries)
+                context.Out << entry << u'\n';
         return 0;
     }
     const TPapers papers = LoadSelection(context, parser, 0); // the command line checked first
@@ -114,10 +103,9 @@ int RunCslStyles(TCliContext &context, const QStringList &arguments)
     parser.addOption(JsonOption());
     ParseCommand(parser, arguments, 0, 0);
     TCslCatalog catalog;
-    catalog.ScanInstalled(CslOwnFolder(context.Config()));
+    catalog.ScanInstalled(OwnFolder(context));
     if (catalog.Styles().isEmpty())
-        throw EVarnelError(QStringLiteral("No CSL styles are installed: install the Debian packages "
-                                          "citation-style-language-styles and citation-style-language-locales"));
+        throw EVarnelError(QString::fromLatin1(TCslCatalog::NoneInstalledMessage));
     const QList<const TCslStyleInfo *> styles = catalog.Search(parser.value(search));
     PrintRecords(
         context, styles, parser.isSet(JsonOption()),
@@ -132,5 +120,31 @@ int RunCslStyles(TCliContext &context, const QStringList &arguments)
         [](const TCslStyleInfo &style) {
             return QStringLiteral("%1\t%2\t%3").arg(style.Name, style.Format, style.Title);
         });
+    return 0;
+}
+
+int RunCslAdd(TCliContext &context, const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    ParseCommand(parser, arguments, 1, -1);
+    for (const QString &file : parser.positionalArguments()) {
+        QString name, error;
+        if (!AddOwnCslStyle(file, OwnFolder(context), &name, &error))
+            throw EVarnelError(error);
+        context.Out << QStringLiteral("Added the CSL style \"%1\"\n").arg(name);
+    }
+    return 0;
+}
+
+int RunCslRemove(TCliContext &context, const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    ParseCommand(parser, arguments, 1, -1);
+    for (const QString &name : parser.positionalArguments()) {
+        QString error;
+        if (!RemoveOwnCslStyle(name, OwnFolder(context), &error))
+            throw EVarnelError(error);
+        context.Out << QStringLiteral("Removed the CSL style \"%1\"\n").arg(name);
+    }
     return 0;
 }

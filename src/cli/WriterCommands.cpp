@@ -2,6 +2,7 @@
 // a document file opened in a Writer of the tool's own.
 
 #include "Commands.h"
+#include "csl/CslStyle.h"
 #include "HeadlessWriter.h"
 #include "WriterDocument.h"
 #include "library/DataModule.h"
@@ -47,10 +48,15 @@ int RunWriter(TCliContext &context, const QStringList &arguments)
     const QCommandLineOption id(QStringLiteral("id"), QStringLiteral("A paper to cite."), QStringLiteral("ID"));
     const QCommandLineOption styleOption(
         QStringLiteral("style"), QStringLiteral("The style (default: the last one used)."), QStringLiteral("TITLE"));
+    const QCommandLineOption csl(QStringLiteral("csl"),
+        QStringLiteral("A CSL style for citations and the bibliography (default: the window's current style)."),
+        QStringLiteral("STYLE"));
+    const QCommandLineOption locale(
+        QStringLiteral("locale"), QStringLiteral("With a CSL style: the language of the terms (xx-XX)."), QStringLiteral("LOCALE"));
     const QCommandLineOption fast(QStringLiteral("fast"), QStringLiteral("Cite without refreshing the numbers."));
     const QCommandLineOption atEnd(
         QStringLiteral("at-end"), QStringLiteral("Cite or list at the end of the document, not at the cursor."));
-    for (const QCommandLineOption &option : {connection, document, group, id, styleOption, fast, atEnd})
+    for (const QCommandLineOption &option : {connection, document, group, id, styleOption, csl, locale, fast, atEnd})
         parser.addOption(option);
     ParseCommand(parser, arguments, 1, -1);
     // The whole command line is checked before the library is opened or an office started.
@@ -85,9 +91,13 @@ int RunWriter(TCliContext &context, const QStringList &arguments)
     int groupId = 0;
     if (needsGroup)
         groupId = GroupNamed(dm, parser.value(group), action == QLatin1String("extract"));
+    if (parser.isSet(csl) && parser.isSet(styleOption))
+        throw EUsageError(QStringLiteral("Give --csl or --style, not both"));
+    const std::unique_ptr<TCslStyle> cslStyle
+        = ChosenCslStyle(context, parser.value(csl), parser.value(locale), parser.isSet(styleOption));
     TTemplateRecord style;
     TTemplater templater;
-    if (action == QLatin1String("bibliography")) {
+    if (action == QLatin1String("bibliography") && !cslStyle) {
         const QString title = parser.isSet(styleOption)
             ? parser.value(styleOption)
             : context.Config().GetOptions<TLastOptions>().LastTemplateTitle();
@@ -112,6 +122,7 @@ int RunWriter(TCliContext &context, const QStringList &arguments)
     }
     TWordHelper helper(*text, dm, context.Prompts());
     helper.FTemplater = &templater;
+    helper.FCsl = cslStyle.get();
     if ((parser.isSet(atEnd) || !file.isEmpty()) && (action == QLatin1String("cite") || action == QLatin1String("bibliography")))
         text->GoToEnd();
     if (action == QLatin1String("cite")) {

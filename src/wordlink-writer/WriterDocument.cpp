@@ -202,6 +202,9 @@ Sequence<beans::PropertyValue> EntryOf(const TCitationSource &source)
     return Sequence<beans::PropertyValue>(values, sal_Int32(std::size(values)));
 }
 
+// Where a citation that shows a CSL style's text keeps its tag: its identifier is the text shown.
+const char *const StyledTagField = "Custom5";
+
 // A citation imported from a .docx file keeps its field code as the identifier (' CITATION  "tag"'): the tag
 // is the code's first argument.
 QString TagOfIdentifier(QString identifier)
@@ -218,11 +221,14 @@ QString TagOfIdentifier(QString identifier)
 TCitationSource SourceOfEntry(const Sequence<beans::PropertyValue> &entry)
 {
     TCitationSource source;
+    QString styledTag;
     for (const beans::PropertyValue &value : entry) {
         OUString text;
         value.Value >>= text;
         const QString field = Q(value.Name);
-        if (field == QLatin1String("Identifier"))
+        if (field == QLatin1String(StyledTagField))
+            styledTag = Q(text);
+        else if (field == QLatin1String("Identifier"))
             source.Tag = TagOfIdentifier(Q(text));
         else if (field == QLatin1String("Title"))
             source.Title = Q(text);
@@ -246,7 +252,22 @@ TCitationSource SourceOfEntry(const Sequence<beans::PropertyValue> &entry)
             }
         }
     }
+    if (!styledTag.isEmpty())
+        source.Tag = styledTag;
     return source;
+}
+
+// The entry's data with one field set, added when the data do not have it.
+void SetEntryField(Sequence<beans::PropertyValue> &data, const char *name, const QString &value)
+{
+    beans::PropertyValue *values = data.getArray();
+    for (sal_Int32 i = 0; i < data.getLength(); ++i)
+        if (values[i].Name.equalsAscii(name)) {
+            values[i].Value <<= U(value);
+            return;
+        }
+    data.realloc(data.getLength() + 1);
+    data.getArray()[data.getLength() - 1] = Property(name, Any(U(value)));
 }
 
 // The view cursor as the text range the text calls take.
@@ -285,11 +306,14 @@ std::pair<QString, int> TagOfMark(const QString &name)
 }
 
 // An identifier that is only a number is an entry number that a .docx export wrote in place of the tag.
+// So is a CSL style's text that a .docx export wrote there ("(Ivanov & Petrov, 2012)"): no tag has its blanks
+// or punctuation.
 bool IsEntryNumber(const QString &identifier)
 {
     bool number = false;
     identifier.toInt(&number);
-    return number || identifier.isEmpty();
+    static const QRegularExpression tag(QStringLiteral("^[0-9A-Za-z_-]+$"));
+    return number || identifier.isEmpty() || !tag.match(identifier).hasMatch();
 }
 
 // One field of the document as the walk found it.
@@ -627,6 +651,68 @@ struct TWriterDocument::TImpl
         return {};
     }
 
+    Reference<beans::XPropertySet> Master()
+    {
+        const Reference<container::XNameAccess> masters
+            = Reference<text::XTextFieldsSupplier>(Document, UNO_QUERY_THROW)->getTextFieldMasters();
+        Reference<beans::XPropertySet> master;
+        if (masters->hasByName(U(BibliographyMaster)))
+            masters->getByName(U(BibliographyMaster)) >>= master;
+        return master;
+    }
+
+    // The citations show a CSL style's texts: the master numbers nothing and adds no brackets.
+    bool Styled()
+    {
+        const Reference<beans::XPropertySet> master = Master();
+        bool numbered = true;
+        OUString before;
+        return master.is() && (master->getPropertyValue(U("IsNumberEntries")) >>= numbered) && !numbered
+            && (master->getPropertyValue(U("BracketBefore")) >>= before) && before.isEmpty();
+    }
+
+    void SetStyled()
+    {
+        const Reference<beans::XPropertySet> master = Master();
+        if (!master.is())
+            return;
+        master->setPropertyValue(U("IsNumberEntries"), Any(false));
+        master->setPropertyValue(U("BracketBefore"), Any(OUString()));
+        master->setPropertyValue(U("BracketAfter"), Any(OUString()));
+    }
+
+    // Every citation's identifier and look: a styled one's text and raise, or (texts null) its tag again.
+    void SetCitationTexts(const QHash<QString, TCitationText> *texts)
+    {
+        const Reference<container::XEnumeration> fields
+            = Reference<text::XTextFieldsSupplier>(Document, UNO_QUERY_THROW)->getTextFields()->createEnumeration();
+        while (fields->hasMoreElements()) {
+            const Reference<text::XTextField> field(fields->nextElement(), UNO_QUERY);
+            if (!field.is() || !Supports(field, BibliographyField))
+                continue;
+            const Reference<beans::XPropertySet> properties(field, UNO_QUERY_THROW);
+            Sequence<beans::PropertyValue> data;
+            properties->getPropertyValue(U("Fields")) >>= data;
+            const QString tag = SourceOfEntry(data).Tag;
+            const TCitationText *text = nullptr;
+            if (texts) {
+                const auto found = texts->constFind(tag);
+                if (found == texts->constEnd())
+                    continue;
+                text = &found.value();
+            }
+            SetEntryField(data, "Identifier", text ? text->Text : tag);
+            SetEntryField(data, StyledTagField, text ? tag : QString());
+            properties->setPropertyValue(U("Fields"), Any(data));
+            const Reference<text::XTextRange> anchor = field->getAnchor();
+            const Reference<beans::XPropertySet> look(
+                anchor->getText()->createTextCursorByRange(anchor), UNO_QUERY_THROW);
+            const bool raise = text && text->Superscript;
+            look->setPropertyValue(U("CharEscapement"), Any(sal_Int16(raise ? 33 : 0)));
+            look->setPropertyValue(U("CharEscapementHeight"), Any(sal_Int8(raise ? 58 : 100)));
+        }
+    }
+
     // Citations are numbered "[1]", "[2]", ... in document order; true when the numbering was not so before.
     bool NumberEntries()
     {
@@ -706,7 +792,8 @@ struct TWriterDocument::TImpl
     void Refresh()
     {
         UnifyEntries();
-        NumberEntries();
+        if (!Styled())
+            NumberEntries();
         Reference<util::XRefreshable>(
             Reference<text::XTextFieldsSupplier>(Document, UNO_QUERY_THROW)->getTextFields(), UNO_QUERY_THROW)
             ->refresh();
@@ -989,6 +1076,28 @@ void TWriterDocument::NumberCitations()
     Office([this] {
         if (FImpl->NumberEntries())
             FImpl->Refresh();
+    });
+}
+
+void TWriterDocument::ShowCitationTexts(const QHash<QString, TCitationText> &texts)
+{
+    Office([&] {
+        FImpl->SetStyled();
+        FImpl->SetCitationTexts(&texts);
+        FImpl->Refresh();
+        FImpl->Changed();
+    });
+}
+
+void TWriterDocument::ShowCitationNumbers()
+{
+    Office([this] {
+        if (FImpl->Styled()) {
+            FImpl->SetCitationTexts(nullptr);
+            FImpl->NumberEntries();
+        }
+        FImpl->Refresh();
+        FImpl->Changed();
     });
 }
 

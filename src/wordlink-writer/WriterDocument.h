@@ -36,7 +36,9 @@ private:
 // A Writer text document as the word-link operations use it. A citation is a bibliography field whose
 // identifier is the paper's tag and whose fields carry the source data (type, title, year, authors, journal
 // abbreviation, pages, volume, issue); the document's sources are the distinct citations in it. The field master
-// numbers the entries in document order, so citations show "[1]", "[2]", ... once refreshed.
+// numbers the entries in document order, so citations show "[1]", "[2]", ... once refreshed. A citation styled by
+// a CSL style shows its style's text as its identifier (the master then numbers nothing and adds no brackets) and
+// keeps its tag in the entry's "Custom5" field and its bookmark.
 class TWriterDocument final : public TWordDocument
 {
 public:
@@ -57,6 +59,8 @@ public:
     void SelectField(int index) override;
     void UpdateFields() override;
     void NumberCitations() override;
+    void ShowCitationTexts(const QHash<QString, TCitationText> &texts) override;
+    void ShowCitationNumbers() override;
     void InsertCitation(const QString &tag) override;
     void InsertCitationOf(const TCitationSource &source) override;
     void ReplaceFieldWithText(int index, const QString &text) override;

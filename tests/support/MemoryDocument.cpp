@@ -118,8 +118,32 @@ void TMemoryDocument::UpdateFields()
         const QString tag = CitationTag(piece.Field->Code);
         if (!numbers.contains(tag))
             numbers.insert(tag, int(numbers.size()) + 1);
-        piece.Field->Result = QStringLiteral("[%1]").arg(numbers.value(tag));
+        // A styled citation keeps its style's text; one the style has not seen yet shows its tag.
+        if (FStyled)
+            piece.Field->Result = FStyledTexts.contains(tag) ? FStyledTexts.value(tag).Text : u'[' + tag + u']';
+        else
+            piece.Field->Result = QStringLiteral("[%1]").arg(numbers.value(tag));
     }
+}
+
+void TMemoryDocument::ShowCitationTexts(const QHash<QString, TCitationText> &texts)
+{
+    FStyled = true;
+    FStyledTexts.insert(texts);
+    UpdateFields();
+}
+
+void TMemoryDocument::ShowCitationNumbers()
+{
+    FStyled = false;
+    FStyledTexts.clear();
+    UpdateFields();
+}
+
+void TMemoryDocument::NumberCitations()
+{
+    FStyled = false;
+    UpdateFields();
 }
 
 void TMemoryDocument::InsertCitation(const QString &tag)

@@ -44,6 +44,11 @@ public:
     void SetFieldLocked(int index, bool locked) override;
     void SelectField(int index) override;
     void UpdateFields() override;
+    void NumberCitations() override;
+    void ShowCitationTexts(const QHash<QString, TCitationText> &texts) override;
+    void ShowCitationNumbers() override;
+    // The styled texts shown, by tag (superscript among them).
+    const QHash<QString, TCitationText> &StyledTexts() const { return FStyledTexts; }
     void InsertCitation(const QString &tag) override;
     void GoToStart() override;
     QString SelectionText() override;
@@ -66,6 +71,8 @@ private:
     std::optional<std::pair<int, int>> BracketFrom(int from, int to) const;
 
     std::vector<TPiece> FPieces;
+    bool FStyled = false;
+    QHash<QString, TCitationText> FStyledTexts;
     int FStart = 0;
     int FEnd = 0;
 };

@@ -100,6 +100,22 @@ void TCslCatalog::ScanInstalled(const QString &ownFolder)
     Scan({QString::fromLatin1(SystemFolder), ownFolder});
 }
 
+bool TCslCatalog::Locate(const QString &name, const QString &ownFolder, TCslStyleInfo &info)
+{
+    if (name.isEmpty() || name.contains(u'/'))
+        return false;
+    const QString system = QString::fromLatin1(SystemFolder);
+    for (const QString &folder :
+        QStringList {ownFolder, ownFolder + QStringLiteral("/dependent"), system, system + QStringLiteral("/dependent")}) {
+        const QString path = folder + u'/' + name + QStringLiteral(".csl");
+        if (QFileInfo::exists(path) && ReadInfo(path, info)) {
+            info.Own = !folder.startsWith(system);
+            return true;
+        }
+    }
+    return false;
+}
+
 const TCslStyleInfo *TCslCatalog::Find(const QString &name) const
 {
     const auto found = std::find_if(

@@ -26,6 +26,11 @@ class TCslCatalog
 public:
     // Debian's folder of styles.
     static constexpr const char *SystemFolder = "/usr/share/citation-style-language/styles";
+    // What the user is told when no style is installed.
+    static constexpr const char *NoneInstalledMessage
+        = "No CSL styles are installed: install the Debian packages citation-style-language-styles and "
+          "citation-style-language-locales (sudo apt install citation-style-language-styles "
+          "citation-style-language-locales)";
 
     // Reads the styles of the folders (their "dependent" subfolders too); a later folder's style of the same
     // name stands in for an earlier one. A file that is no CSL style is left out.
@@ -41,6 +46,10 @@ public:
     // The styles whose title, short title, name or fields hold every word (without letter case), or whose
     // format is one of the words; by title.
     QList<const TCslStyleInfo *> Search(const QString &words) const;
+
+    // One installed style by name without scanning the folders: the user's own first, then Debian's (independent,
+    // then dependent); false when there is none that can be read.
+    static bool Locate(const QString &name, const QString &ownFolder, TCslStyleInfo &info);
 
     // One style file's <info>; false when the file is no CSL style.
     static bool ReadInfo(const QString &path, TCslStyleInfo &info);

@@ -23,6 +23,11 @@
 class TCslProcessor
 {
 public:
+    TCslProcessor() = default;
+    // The macros are found through pointers into the style's tree: a processor is not copied.
+    TCslProcessor(const TCslProcessor &) = delete;
+    TCslProcessor &operator=(const TCslProcessor &) = delete;
+
     enum class TFormat { fText, fHtml, fRtf };
 
     // The style file (a dependent style is given as its parent by the caller); false with the reason when it

@@ -152,7 +152,7 @@ TLastOptions::TLastOptions(TIniFile &iniFile, const QString &programFolder)
     : TBaseOptions(iniFile, QStringLiteral("Last"),
         {Int("LastJournal", 0), Int("LastPaper", 0), Str("LastTemplateTitle", QStringLiteral("Thin Solid Films")),
             Int("ActivePage", 0), Int("LastGroup", 0), Int("LastGroupPaper", 0), Int("JInfoIndx", 0),
-            Int("SInfoIndx", 0), Int("GInfoIndx", 0)},
+            Int("SInfoIndx", 0), Int("GInfoIndx", 0), Str("LastCslStyle")},
         programFolder)
 { }
 
@@ -164,7 +164,9 @@ TOtherOptions::TOtherOptions(TIniFile &iniFile, const QString &programFolder)
             Str("WriterConnection", QStringLiteral("socket,host=127.0.0.1,port=2002;urp")),
             Int("DownloadAttempts", 3), Int("AttachFileAction", 0),
             Str("CiteKeyPattern", QString::fromLatin1(DefaultCiteKeyPatternText)), Bool("BibLaTeX", false),
-            Bool("BibFileField", true), Bool("CopyKeyAsCite", false), Str("LibraryBibFile")},
+            Bool("BibFileField", true), Bool("CopyKeyAsCite", false), Str("LibraryBibFile"),
+            Str("CslLocale", QStringLiteral("en-US")),
+            Str("CslStyles", QStringLiteral("apa,chicago-author-date,harvard-cite-them-right,ieee,modern-language-association,nature,vancouver"))},
         programFolder)
 { }
 

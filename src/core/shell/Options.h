@@ -110,6 +110,9 @@ public:
     void SetSInfoIndx(int value) { SetInteger(7, value); }
     int GInfoIndx() const { return GetInteger(8); }
     void SetGInfoIndx(int value) { SetInteger(8, value); }
+    // The CSL style references are formatted in (its name or a .csl file); empty while a template style is.
+    QString LastCslStyle() const { return GetString(9); }
+    void SetLastCslStyle(const QString &value) { SetString(9, value); }
 };
 
 class TOtherOptions final : public TBaseOptions
@@ -161,6 +164,16 @@ public:
     // The .bib file kept current with the whole library; empty when none is.
     QString LibraryBibFile() const { return GetString(10); }
     void SetLibraryBibFile(const QString &value) { SetString(10, value); }
+    // The terms of CSL styles that have no locale of their own (xx-XX).
+    QString CslLocale() const
+    {
+        const QString locale = GetRawString(11).trimmed();
+        return locale.isEmpty() ? QStringLiteral("en-US") : locale;
+    }
+    void SetCslLocale(const QString &value) { SetString(11, value); }
+    // The CSL styles the style selector offers, by name.
+    QStringList CslStyles() const { return GetString(12).split(u',', Qt::SkipEmptyParts); }
+    void SetCslStyles(const QStringList &value) { SetString(12, value.join(u',')); }
     static constexpr const char *DefaultCiteKeyPatternText = "[auth][year][title]";
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -23,6 +24,13 @@ struct TCitationSource
 
 // The field type of a citation, as the word-link operations see it; every other field has another type.
 constexpr int CitationFieldType = 96;
+
+// What a citation shows in a CSL style: the style's in-text form, raised when the style sets it superscript.
+struct TCitationText
+{
+    QString Text;
+    bool Superscript = false;
+};
 
 // One citation of a document as the operations that take every citation read it.
 struct TCitationField
@@ -69,6 +77,12 @@ public:
     // The citations show their numbers after citations were added: by default every field is updated; a word
     // processor that numbers new citations itself needs less.
     virtual void NumberCitations() { UpdateFields(); }
+
+    // Every citation of a tag in the map shows its text from now on, also after a refresh, until the numbering is
+    // asked for again (ShowCitationNumbers, NumberCitations); the others keep what they show.
+    virtual void ShowCitationTexts(const QHash<QString, TCitationText> &texts) = 0;
+    // The citations show the word processor's own numbering again.
+    virtual void ShowCitationNumbers() = 0;
 
     // A citation's field replaced by plain text (its shown text): the field and its marks go, the text stays
     // where the field was, whatever part of the document holds it. By default through the selection.

@@ -2,6 +2,7 @@
 
 #include "CitationSource.h"
 #include "WordDocument.h"
+#include "csl/CslStyle.h"
 #include "library/DataModule.h"
 #include "shell/UserPrompts.h"
 #include "shell/VarnelError.h"
@@ -77,8 +78,66 @@ void TWordHelper::AddCitations(const TPaperRefs &papers, bool fastMode)
     const TWordBatch batch(FDocument);
     for (const TPaperRecord *paper : papers)
         FDocument.InsertCitationOf(CitationSourceOf(*paper));
-    if (!fastMode)
+    if (FCsl) {
+        std::vector<std::unique_ptr<TPaperRecord>> cited;
+        QStringList missing;
+        ShowStyledCitations(cited, missing);
+    } else if (!fastMode) {
         FDocument.NumberCitations();
+    }
+}
+
+QStringList TWordHelper::TagsInDocumentOrder()
+{
+    // The fields in document order: a word processor's own list of citations may be in another.
+    QStringList tags;
+    const int count = FDocument.FieldCount();
+    for (int index = 1; index <= count; ++index) {
+        if (FDocument.FieldType(index) != CitationFieldType)
+            continue;
+        const QString tag = CitationTag(FDocument.FieldCode(index));
+        if (!tags.contains(tag))
+            tags << tag;
+    }
+    return tags;
+}
+
+void TWordHelper::ShowStyledCitations(std::vector<std::unique_ptr<TPaperRecord>> &papers, QStringList &missing)
+{
+    QSet<int> seen;
+    QHash<QString, TPaperRecord *> byTag;
+    for (const QString &tag : TagsInDocumentOrder()) {
+        std::unique_ptr<TPaperRecord> paper = PaperOfTag(tag);
+        if (!paper) {
+            missing << tag;
+            continue;
+        }
+        byTag.insert(tag, paper.get());
+        // Two tags of one paper (a copy of the document's source) are one entry.
+        if (!seen.contains(paper->ID)) {
+            seen.insert(paper->ID);
+            papers.push_back(std::move(paper));
+        } else {
+            byTag.insert(tag, std::find_if(papers.begin(), papers.end(), [&paper](const auto &known) {
+                return known->ID == paper->ID;
+            })->get());
+        }
+    }
+    TPaperRefs refs;
+    for (const auto &paper : papers)
+        refs.push_back(paper.get());
+    QHash<QString, TCitationText> texts;
+    for (auto found = byTag.cbegin(); found != byTag.cend(); ++found) {
+        TPaperRecord &paper = *found.value();
+        TCitationText text;
+        text.Text = FCsl->Citation(paper, refs, TCslProcessor::TFormat::fText);
+        const QString html = FCsl->Citation(paper, refs, TCslProcessor::TFormat::fHtml);
+        text.Superscript = html.startsWith(QLatin1String("<sup>")) && html.endsWith(QLatin1String("</sup>"));
+        texts.insert(found.key(), text);
+    }
+    for (const QString &tag : std::as_const(missing))
+        texts.insert(tag, {QStringLiteral("CITATION NOT FOUND"), false});
+    FDocument.ShowCitationTexts(texts);
 }
 
 QStringList TWordHelper::CitedTags(const std::vector<TCitationField> &citations)
@@ -109,9 +168,26 @@ QStringList TWordHelper::CitedTags(const std::vector<TCitationField> &citations)
 void TWordHelper::PrepareReferenses()
 {
     const TWordBatch batch(FDocument);
+    if (FCsl) {
+        FDocument.UpdateFields();
+        std::vector<std::unique_ptr<TPaperRecord>> papers;
+        QStringList missing;
+        ShowStyledCitations(papers, missing);
+        TPaperRefs refs;
+        for (const auto &paper : papers)
+            refs.push_back(paper.get());
+        QStringList text = FCsl->Bibliography(refs, TCslProcessor::TFormat::fText);
+        QStringList rtf = FCsl->Bibliography(refs, TCslProcessor::TFormat::fRtf);
+        for (qsizetype i = 0; i < missing.size(); ++i) {
+            text << QStringLiteral("CITATION NOT FOUND");
+            rtf << QStringLiteral("CITATION NOT FOUND");
+        }
+        FDocument.PasteRtf(text.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), CslRtfDocument(rtf));
+        return;
+    }
     if (!FTemplater)
         throw EVarnelError(QStringLiteral("No citation style is chosen."));
-    FDocument.UpdateFields();
+    FDocument.ShowCitationNumbers();
     QSet<int> seen;
     QStringList lines;
     for (const QString &tag : CitedTags(FDocument.Citations())) {
@@ -195,5 +271,12 @@ void TWordHelper::ObjectsToGroup(int groupID)
 void TWordHelper::UpdateReferences()
 {
     const TWordBatch batch(FDocument);
+    if (!FCsl) {
+        FDocument.ShowCitationNumbers();
+        return;
+    }
     FDocument.UpdateFields();
+    std::vector<std::unique_ptr<TPaperRecord>> papers;
+    QStringList missing;
+    ShowStyledCitations(papers, missing);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 class TdmMain;
+class TCslStyle;
 class TTemplater;
 class TUserPrompts;
 class TWordDocument;
@@ -21,13 +22,17 @@ public:
 
     // The formatter of the reference list; not owned.
     TTemplater *FTemplater = nullptr;
+    // A CSL style instead: citations show its in-text form and the reference list is its bibliography; not owned.
+    TCslStyle *FCsl = nullptr;
 
     // One citation per paper at the cursor, each paper's source added when the document has none; without
-    // fastMode the fields are refreshed afterwards, so that they show their numbers.
+    // fastMode the fields are refreshed afterwards, so that they show their numbers. With a CSL style every
+    // citation shows the style's form afterwards, whatever the mode.
     void AddCitations(const TPaperRefs &papers, bool fastMode);
     // The reference list of every cited paper, numbered in order of first citation, each paper once; a citation
-    // whose paper is not in the library gives a "CITATION NOT FOUND" line at its place. Pasted at the cursor as
-    // formatted text. Raises EVarnelError when no formatter is set or its style cannot format.
+    // whose paper is not in the library gives a "CITATION NOT FOUND" line at its place (after the style's
+    // bibliography with a CSL style, which sorts as it says). Pasted at the cursor as formatted text. Raises
+    // EVarnelError when no formatter is set or its style cannot format.
     void PrepareReferenses();
     // Every citation replaced by the text it shows; then "] [" becomes ", " throughout, so "[1] [2]" reads
     // "[1, 2]".
@@ -41,9 +46,16 @@ public:
     void ObjectsToGroup(int groupID);
     // The 1-based index of the first source whose XML contains the tag; 0 when none does.
     int FindCitation(const QString &tag);
+    // The fields refreshed: with a CSL style every citation shows the style's form again (numbers follow the
+    // order of first citation), else the word processor's numbers.
     void UpdateReferences();
 
 private:
+    // The cited papers' tags in document order, each once.
+    QStringList TagsInDocumentOrder();
+    // Every citation shows the CSL style's form; the papers cited, in order of first citation, and the tags
+    // the library has no paper of.
+    void ShowStyledCitations(std::vector<std::unique_ptr<TPaperRecord>> &papers, QStringList &missing);
     // The tags of the cited papers, each once: in the order of the numbers the document shows when it numbers
     // every citation, else in order of first citation.
     static QStringList CitedTags(const std::vector<TCitationField> &citations);

@@ -194,10 +194,16 @@ void TfrmMain::RefreshWholeLibrary()
 
 void TfrmMain::RefreshStyles()
 {
-    const QString current = FRibbon->Templates()->currentText();
+    const QString current = FTemplate.Title;
+    TTemplates styles;
+    FDm.GetTemplates(styles);
+    const bool kept = std::any_of(styles.begin(), styles.end(), [&current](const auto &style) { return style->Title == current; });
+    const QString title = kept ? current : styles.empty() ? QString() : styles.front()->Title;
+    // A current CSL style stays current; the template style behind it follows the templates.
+    FDm.GetTemplateByTitle(title, FTemplate);
+    FTemplater.SetTemplate(&FTemplate);
+    FConfig.GetOptions<TLastOptions>().SetLastTemplateTitle(title);
     FillStyleList();
-    QComboBox *selector = FRibbon->Templates();
-    ActivateStyle(selector->findText(current) >= 0 ? current : selector->itemText(0));
 }
 
 void TfrmMain::ExportTemplates()

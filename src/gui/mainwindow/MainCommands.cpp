@@ -4,6 +4,7 @@
 #include "library/DataModule.h"
 #include "library/PaperInfoPanel.h"
 #include "mainwindow/Commands.h"
+#include "csl/CslStyle.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Ribbon.h"
 #include "shell/Config.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QTextDocument>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -110,8 +112,7 @@ void TfrmMain::BindCommands()
     c.Bind("PaperCopyRef", [this] { CopyReferences(); });
     c.Bind("DatabaseSelectTemplate", [this] { ManageStyles(); });
     c.Bind("FileOptions", [this] { ShowSettings(); });
-    connect(FRibbon->Templates(), &QComboBox::activated, this,
-        [this](int index) { ActivateStyle(FRibbon->Templates()->itemText(index)); });
+    connect(FRibbon->Templates(), &QComboBox::activated, this, &TfrmMain::StyleChosen);
     c.Bind("FilePrint", [this] {
         QPrinter printer;
         QPrintDialog dialog(&printer, this);
@@ -378,18 +379,27 @@ QString TfrmMain::ChosenReferences(const TPaperRefs &papers, bool plain)
 
 void TfrmMain::CopyReferences()
 {
-    QString text;
+    QString text, html;
     QByteArray rtf;
     try {
         const TPaperRefs papers = CheckedPapers();
-        text = ChosenReferences(papers, true);
-        rtf = ReferenceRtf(ChosenReferences(papers, false));
+        if (FCsl) {
+            TCslReferences references = CslReferences(papers);
+            text = references.Text.join(u'\n') + u'\n';
+            rtf = std::move(references.Rtf);
+            html = std::move(references.Html);
+        } else {
+            text = ChosenReferences(papers, true);
+            rtf = ReferenceRtf(ChosenReferences(papers, false));
+        }
     } catch (const EVarnelError &error) {
         FPrompts.ShowMessage(error.Message(), TMessageKind::mkError);
         return;
     }
     auto *data = new QMimeData;
     data->setText(text);
+    if (!html.isEmpty())
+        data->setHtml(html);
     data->setData(QStringLiteral("text/rtf"), rtf);
     data->setData(QStringLiteral("application/rtf"), rtf);
     QApplication::clipboard()->setMimeData(data);
@@ -399,6 +409,13 @@ void TfrmMain::PrintReferences(QPrinter &printer)
 {
     QStringList lines;
     try {
+        if (FCsl) {
+            // The style's italics and bold reach the paper through its HTML.
+            QTextDocument document;
+            document.setHtml(CslReferences(CheckedPapers()).Html);
+            document.print(&printer);
+            return;
+        }
         lines = ChosenReferences(CheckedPapers(), true).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     } catch (const EVarnelError &error) {
         FPrompts.ShowMessage(error.Message(), TMessageKind::mkError);

@@ -18,6 +18,8 @@
 #include "shell/PaperFiles.h"
 #include "shell/TextUtils.h"
 #include "shell/UserPrompts.h"
+#include "csl/CslStyle.h"
+#include "styles/CslStyleChooser.h"
 #include "styles/StylesManager.h"
 #include "updates/NewVersionInfo.h"
 #include "updates/UpdateController.h"
@@ -136,6 +138,7 @@ TfrmMain::TfrmMain(TConfig &config, TdmMain &dm, TUserPrompts &prompts, QWidget 
     RunJournalEditor = [](TfrmJournal &editor) { return editor.exec() == QDialog::Accepted; };
     RunPaperEditor = [](TfrmPaper &editor) { return editor.exec() == QDialog::Accepted; };
     RunStylesManager = [](TfrmTemplate &manager) { return manager.exec() == QDialog::Accepted; };
+    RunCslChooser = [](TfrmCslStyles &chooser) { return chooser.exec() == QDialog::Accepted; };
     RunSettings = [](TfrmSettings &settings) { return settings.exec() == QDialog::Accepted; };
     RunNewVersionDialog = [](TfrmNewVersionInfo &dialog) { dialog.exec(); };
     OpenWordDocument = []() -> std::shared_ptr<TWordDocument> {
@@ -367,6 +370,8 @@ void TfrmMain::Start(bool connected, const TStartupRequest &request)
     FTemplater.SetTemplate(&FTemplate);
     FillStyleList();
     FRibbon->Templates()->setCurrentText(last.LastTemplateTitle());
+    if (!last.LastCslStyle().isEmpty() && !ActivateCslStyle(last.LastCslStyle()))
+        ActivateStyle(last.LastTemplateTitle());
     BuildJournalTree();
     BuildGroupTree();
     RestoreLayout();
@@ -478,7 +483,9 @@ void TfrmMain::ShowSettings()
 void TfrmMain::ActivateStyle(const QString &title)
 {
     const QSignalBlocker quiet(FRibbon->Templates());
-    FRibbon->Templates()->setCurrentText(title);
+    FCsl.reset();
+    FConfig.GetOptions<TLastOptions>().SetLastCslStyle(QString());
+    FRibbon->Templates()->setCurrentIndex(FRibbon->Templates()->findText(title));
     FDm.GetTemplateByTitle(title, FTemplate);
     FTemplater.SetTemplate(&FTemplate);
     FConfig.GetOptions<TLastOptions>().SetLastTemplateTitle(title);
@@ -493,6 +500,8 @@ void TfrmMain::FillStyleList()
     selector->clear();
     for (const auto &style : styles)
         selector->addItem(style->Title);
+    selector->setCurrentIndex(selector->findText(FTemplate.Title));
+    FillCslStyles(selector);
 }
 
 TPaperRecord *TfrmMain::FocusedPaper(int *row) const

@@ -28,6 +28,8 @@ class QTabWidget;
 class QTreeView;
 class QWidget;
 class TCommands;
+class TCslStyle;
+class TfrmCslStyles;
 class TConfig;
 class TPdfViewer;
 class QTimer;
@@ -84,6 +86,8 @@ public:
     // name without a folder is taken from the program's folder.
     void ApplyViewerOptions();
     // The style selector: the titles of every citation style, in the store's order.
+    void FillCslStyles(QComboBox *selector);
+    QString CslStyleFolder() const;
     void FillStyleList();
     // The wide layout of a page shows its viewer beside the list; the normal one in the "View PDF" tab.
     void SetWideMode(int page, bool wide);
@@ -125,6 +129,14 @@ public:
     std::function<bool(TfrmSettings &)> RunSettings;
     // Makes the style of that title the current one and remembers it.
     void ActivateStyle(const QString &title);
+    // CSL styles: one of the installed ones (by name, or a .csl file) becomes the current style, joining the
+    // selector's short list; false with the reason said when it cannot be read. "More styles…" opens the chooser.
+    bool ActivateCslStyle(const QString &name);
+    void ChooseCslStyle();
+    void StyleChosen(int index);
+    std::function<bool(TfrmCslStyles &)> RunCslChooser;
+    // The current CSL style; none while a template style is current.
+    TCslStyle *CslStyle() const { return FCsl.get(); }
     QMenu *MoveToFolderMenu() const { return FMoveToFolder; }
     // Dragging in the groups page: within the list the focused paper goes after the paper dropped on; onto
     // another group the selected papers move there, or are copied with Ctrl. Neither takes a drop on the
@@ -155,6 +167,14 @@ public:
     void CopyReferences();
     // Print: one reference per line on that printer, as one job.
     void PrintReferences(QPrinter &printer);
+    // The chosen papers in the current CSL style's bibliography: plain text, RTF and HTML.
+    struct TCslReferences
+    {
+        QStringList Text;
+        QByteArray Rtf;
+        QString Html;
+    };
+    TCslReferences CslReferences(const TPaperRefs &papers);
     // The quick search's step (F3): selects the next paper of the active list holding the text.
     void LocatePaper(const QString &text, bool next);
 
@@ -362,6 +382,7 @@ private:
     TRibbon *FRibbon = nullptr;
     TTemplater FTemplater;
     TTemplateRecord FTemplate;
+    std::unique_ptr<TCslStyle> FCsl;
     bool FWideMode[3] = {};
     TPdfViewer *FViewers[3] = {};
     QWidget *FPdfSheets[3] = {};

@@ -1,6 +1,7 @@
 // The main window's word-processor commands: each opens the running word processor's document, runs one
 // word-link operation on it with the progress popup, and lets the document go.
 
+#include "csl/CslStyle.h"
 #include "library/DataModule.h"
 #include "mainwindow/Commands.h"
 #include "mainwindow/InfoPopup.h"
@@ -32,6 +33,8 @@ void TfrmMain::RunWordAction(const QString &popupText, const std::function<void(
         popup.emplace(popupText);
     const std::shared_ptr<TWordDocument> document = OpenWordDocument();
     TWordHelper helper(*document, FDm, FPrompts);
+    helper.FTemplater = &FTemplater;
+    helper.FCsl = FCsl.get();
     action(helper);
 }
 
@@ -57,7 +60,6 @@ void TfrmMain::WordPaste()
 void TfrmMain::WordPrepareList()
 {
     RunWordAction(WithWriter("Inserting Bibliography to %1 ..."), [this](TWordHelper &helper) {
-        helper.FTemplater = &FTemplater;
         helper.PrepareReferenses();
     });
 }
