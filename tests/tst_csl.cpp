@@ -1,6 +1,7 @@
 // CSL styles: the catalogue of installed styles.
 #include "csl/CslCatalog.h"
 #include "csl/CslProcessor.h"
+#include "csl/CslStyle.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -269,6 +270,65 @@ private Q_SLOTS:
         QVERIFY(style && style->Own);
         QCOMPARE(style->Title, QStringLiteral("Author & Year Society"));
         QCOMPARE(catalog.Styles().size(), 4);
+    }
+
+    // A style chosen by name is looked up without a scan (own styles first, a dependent one through its parent,
+    // its own locale before the user's), by path, or refused with a reason; own styles are added and removed.
+    void chosenStylesAndOwnStyles()
+    {
+        QTemporaryDir data;
+        const QString own = CslOwnFolder(data.path());
+        QString name, error;
+        QVERIFY(!AddOwnCslStyle(Fixtures + QStringLiteral("/not-a-style.csl"), own, &name, &error));
+        QVERIFY(error.contains(QStringLiteral("no CSL style")));
+        QVERIFY(AddOwnCslStyle(Fixtures + QStringLiteral("/numbered-journal.csl"), own, &name, &error));
+        QCOMPARE(name, QStringLiteral("numbered-journal"));
+        QVERIFY(AddOwnCslStyle(Fixtures + QStringLiteral("/dependent/physics-letters-test.csl"), own, &name, &error));
+        QVERIFY(AddOwnCslStyle(Fixtures + QStringLiteral("/dependent/orphan.csl"), own, &name, &error));
+        QCOMPARE(QDir(own).entryList({QStringLiteral("*.csl")}).size(), 3);
+
+        TCslStyle style;
+        // A dependent style renders through its parent, in its own locale (en-GB) whatever the user's.
+        QVERIFY2(style.Load(QStringLiteral("physics-letters-test"), own, QString(), QStringLiteral("de-DE"), &error),
+            qPrintable(error));
+        QCOMPARE(style.Title(), QStringLiteral("Physics Letters of Tests"));
+        QCOMPARE(style.Processor().Locale().Language(), QStringLiteral("en-GB"));
+        QVERIFY(style.Processor().HasBibliography());
+        // A style without a locale takes the user's; a locale given wins over both.
+        QVERIFY(AddOwnCslStyle(Fixtures + QStringLiteral("/author-year.csl"), own, &name, &error));
+        QVERIFY(style.Load(QStringLiteral("author-year"), own, QString(), QStringLiteral("de-DE"), &error));
+        QCOMPARE(style.Processor().Locale().Language(), QStringLiteral("de-DE"));
+        QVERIFY(style.Load(QStringLiteral("physics-letters-test"), own, QStringLiteral("fr-FR"), QStringLiteral("de-DE"), &error));
+        QCOMPARE(style.Processor().Locale().Language(), QStringLiteral("fr-FR"));
+        QVERIFY(style.Load(Fixtures + QStringLiteral("/numbered-journal.csl"), own, QString(), QStringLiteral("en-US"), &error));
+        QCOMPARE(style.Title(), QStringLiteral("Numbered Journal of Tests"));
+
+        QVERIFY(!style.Load(QStringLiteral("orphan"), own, QString(), QStringLiteral("en-US"), &error));
+        QVERIFY2(error.contains(QStringLiteral("no-such-parent")), qPrintable(error));
+        QVERIFY(!style.Loaded());
+        QVERIFY(!style.Load(QStringLiteral("no-such-style-anywhere"), own, QString(), QStringLiteral("en-US"), &error));
+        QVERIFY(error.contains(QStringLiteral("no CSL style \"no-such-style-anywhere\"")));
+        QVERIFY(!style.Load(QStringLiteral("../etc/passwd"), own, QString(), QStringLiteral("en-US"), &error));
+        QVERIFY(!style.Load(Fixtures + QStringLiteral("/broken.csl"), own, QString(), QStringLiteral("en-US"), &error));
+
+        QVERIFY(RemoveOwnCslStyle(QStringLiteral("orphan"), own, &error));
+        QVERIFY(!QFileInfo::exists(own + QStringLiteral("/orphan.csl")));
+        QVERIFY(!RemoveOwnCslStyle(QStringLiteral("orphan"), own, &error));
+        QVERIFY(!RemoveOwnCslStyle(QStringLiteral("../CSL/numbered-journal"), own, &error));
+        QVERIFY(QFileInfo::exists(own + QStringLiteral("/numbered-journal.csl")));
+    }
+
+    // The clipboard's documents: RTF entries framed as paragraphs of one document, HTML entries as divs.
+    void clipboardDocuments()
+    {
+        const QByteArray rtf = CslRtfDocument({QStringLiteral("{\\i Wear} 12"), QStringLiteral("M\\u252?ller")});
+        QVERIFY(rtf.startsWith("{\\rtf1"));
+        QVERIFY(rtf.endsWith("M\\u252?ller}"));
+        QVERIFY(rtf.contains("{\\i Wear} 12\\par\n"));
+        QCOMPARE(rtf.count('{'), rtf.count('}'));
+        const QString html = CslHtmlDocument({QStringLiteral("<i>Wear</i>"), QStringLiteral("b")});
+        QCOMPARE(html.count(QStringLiteral("<div class=\"csl-entry\">")), 2);
+        QVERIFY(html.contains(QStringLiteral("<div class=\"csl-entry\"><i>Wear</i></div>")));
     }
 };
 

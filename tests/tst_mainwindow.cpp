@@ -6,7 +6,9 @@
 #include "mainwindow/Commands.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Ribbon.h"
+#include "csl/CslStyle.h"
 #include "exchange/BibFiles.h"
+#include "styles/CslStyleChooser.h"
 #include "shell/Options.h"
 #include "shell/Config.h"
 #include "shell/IniFile.h"
@@ -18,6 +20,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QTextBrowser>
+#include <QTreeWidget>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -502,6 +506,95 @@ private Q_SLOTS:
         QVERIFY2(
             printed.contains(QStringLiteral("1. ")) && printed.contains(QStringLiteral("2. ")), qPrintable(printed));
         QVERIFY(printed.contains(model.Paper(second)->AuthorList.front().Last));
+    }
+
+    // CSL styles: the selector offers the short list's installed styles and "More styles…"; the chooser finds the
+    // user's own style by a search, previews the focused paper in it and makes it current, in the short list;
+    // copying then gives the style's bibliography as text, HTML and RTF; a template style chosen ends it.
+    void cslStyles()
+    {
+        const QString file = FDir->filePath(QStringLiteral("lab-house-style.csl"));
+        QFile style(file);
+        QVERIFY(style.open(QIODevice::WriteOnly));
+        style.write(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<style xmlns=\"http://purl.org/net/xbiblio/csl\" class=\"in-text\" version=\"1.0\">\n"
+            "  <info><title>Lab House Style</title><title-short>LHS</title-short><id>lab-house-style</id></info>\n"
+            "  <citation><layout prefix=\"(\" suffix=\")\"><names variable=\"author\"><name form=\"short\"/></names></layout></citation>\n"
+            "  <bibliography><sort><key variable=\"author\"/></sort>\n"
+            "    <layout suffix=\".\"><names variable=\"author\"/><text variable=\"title\" prefix=\", \" font-style=\"italic\"/></layout>\n"
+            "  </bibliography>\n"
+            "</style>");
+        style.close();
+        const QString own = CslOwnFolder(FConfig->DataFolder());
+        QString name, error;
+        QVERIFY2(AddOwnCslStyle(QStringLiteral(VARNEL_FIXTURES "/csl/numbered-journal.csl"), own, &name, &error), qPrintable(error));
+        TOtherOptions &options = FConfig->GetOptions<TOtherOptions>();
+        options.SetCslStyles({QStringLiteral("numbered-journal"), QStringLiteral("no-such-style")});
+        const auto cleanup = qScopeGuard([&] {
+            QDir(own).removeRecursively();
+            FConfig->GetOptions<TLastOptions>().SetLastCslStyle(QString());
+        });
+
+        auto window = Window();
+        QComboBox *selector = window->Ribbon()->Templates();
+        QStringList items;
+        for (int i = 0; i < selector->count(); ++i)
+            items << selector->itemText(i);
+        QVERIFY2(items.contains(QStringLiteral("CSL: NJT")) && items.last() == QStringLiteral("More styles…"), qPrintable(items.join(u'|')));
+        QVERIFY(!items.join(u'|').contains(QStringLiteral("no-such-style")));
+        QCOMPARE(selector->currentText(), QStringLiteral("Thin Solid Films"));
+
+        window->JournalFinder()->setText(QStringLiteral("carb"));
+        QTreeView *list = window->PaperList(TfrmMain::pgJournals);
+        TPaperListModel &model = window->PaperModel(TfrmMain::pgJournals);
+        list->setCurrentIndex(model.index(model.RowOfPaper(FGraphene), 0));
+        QString preview;
+        bool hidden = false;
+        window->RunCslChooser = [&](TfrmCslStyles &chooser) {
+            hidden = chooser.Missing()->isHidden();
+            FPrompts.SetNextFileName(file);
+            chooser.AddOwnStyle();
+            chooser.Search(QStringLiteral("house lab"));
+            int shown = 0;
+            for (int row = 0; row < chooser.List()->topLevelItemCount(); ++row)
+                shown += chooser.List()->topLevelItem(row)->isHidden() ? 0 : 1;
+            if (shown != 1 || chooser.Chosen() != QStringLiteral("lab-house-style"))
+                return false;
+            preview = chooser.Preview()->toPlainText();
+            return true;
+        };
+        selector->setCurrentIndex(selector->count() - 1);
+        Q_EMIT selector->activated(selector->count() - 1);
+        QVERIFY(hidden);
+        QVERIFY2(preview.contains(QStringLiteral("Lab House Style")) && preview.contains(QStringLiteral("I. Ivanov, Graphene growth."))
+                && preview.contains(QStringLiteral("In the text: (Ivanov)")),
+            qPrintable(preview));
+        QVERIFY(window->CslStyle());
+        QCOMPARE(window->CslStyle()->Name(), QStringLiteral("lab-house-style"));
+        QCOMPARE(selector->currentText(), QStringLiteral("CSL: LHS"));
+        QCOMPARE(options.CslStyles().value(0), QStringLiteral("lab-house-style"));
+        QCOMPARE(FConfig->GetOptions<TLastOptions>().LastCslStyle(), QStringLiteral("lab-house-style"));
+
+        for (int row : {model.RowOfPaper(FGraphene), 0})
+            model.setData(model.index(row, model.ColumnOfTag(90)), Qt::Checked, Qt::CheckStateRole);
+        window->Commands()["PaperCopyRef"]->trigger();
+        const QMimeData *copied = QApplication::clipboard()->mimeData();
+        QVERIFY2(copied->text().startsWith(QStringLiteral("I. Ivanov, Graphene growth.\n")), qPrintable(copied->text()));
+        QCOMPARE(copied->text().count(u'\n'), model.Paper(0)->ID == FGraphene ? 1 : 2);
+        QVERIFY(copied->html().contains(QStringLiteral("<div class=\"csl-entry\">I. Ivanov, <i>Graphene growth</i>.</div>")));
+        QVERIFY(copied->data(QStringLiteral("text/rtf")).contains("I. Ivanov, {\\i Graphene growth}."));
+
+        // A restart keeps the style; a template style chosen in the selector ends it.
+        window = Window();
+        selector = window->Ribbon()->Templates();
+        QVERIFY(window->CslStyle());
+        QCOMPARE(selector->currentText(), QStringLiteral("CSL: LHS"));
+        const int thin = selector->findText(QStringLiteral("Thin Solid Films"));
+        selector->setCurrentIndex(thin);
+        Q_EMIT selector->activated(thin);
+        QVERIFY(!window->CslStyle());
+        QCOMPARE(FConfig->GetOptions<TLastOptions>().LastCslStyle(), QString());
     }
 
     // The chosen papers' citation keys and BibTeX entries on the clipboard; a group bound to a .bib file is

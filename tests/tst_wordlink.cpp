@@ -1,5 +1,6 @@
 #include "DatabaseFixture.h"
 #include "MemoryDocument.h"
+#include "csl/CslStyle.h"
 #include "shell/VarnelError.h"
 #include "styles/ReferenceText.h"
 #include "styles/Templater.h"
@@ -8,6 +9,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 // The word-link operations on a document in memory and a real library: three papers of "Wear", the group "Cited"
 // holding them in the order C, A, B.
@@ -113,6 +115,62 @@ private Q_SLOTS:
         QCOMPARE(FDoc->Text(), list + QStringLiteral("Known [1][2][1][3]"));
         QCOMPARE(FDoc->LastRtf, ReferenceRtf(list));
         QVERIFY(FDoc->LastRtf.contains("\\b "));
+    }
+
+    // With a CSL style citations show its in-text form (numbers by first citation, raised where the style raises
+    // them) and the reference list is its bibliography; another style and "Update" re-render both, and without one
+    // the word processor's numbers come back.
+    void cslCitationsAndBibliography()
+    {
+        QTemporaryDir folder;
+        const auto write = [&folder](const char *name, const char *citation, const char *bibliography) {
+            QFile file(folder.filePath(QString::fromLatin1(name)));
+            if (!file.open(QIODevice::WriteOnly))
+                return QString();
+            file.write(QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><style xmlns=\"http://purl.org/net/xbiblio/csl\" "
+                                  "class=\"in-text\" version=\"1.0\"><info><title>")
+                + name + "</title><id>" + name + "</id></info><citation>" + citation + "</citation><bibliography>"
+                + bibliography + "</bibliography></style>");
+            return file.fileName();
+        };
+        const QString numeric = write("numeric.csl", R"(<layout vertical-align="sup"><text variable="citation-number"/></layout>)",
+            R"(<layout><text variable="citation-number" suffix=". "/><text variable="title"/></layout>)");
+        const QString titles = write("titles.csl",
+            R"x(<layout prefix="(" suffix=")"><names variable="author"><name form="short"/></names><text variable="title" prefix=", "/></layout>)x",
+            R"(<sort><key variable="title" sort="descending"/></sort><layout><text variable="title"/></layout>)");
+        TCslStyle numbered, byTitle;
+        QString error;
+        QVERIFY2(numbered.Load(numeric, QString(), QString(), QStringLiteral("en-US"), &error), qPrintable(error));
+        QVERIFY2(byTitle.Load(titles, QString(), QString(), QStringLiteral("en-US"), &error), qPrintable(error));
+
+        FHelper->FCsl = &numbered;
+        FHelper->AddCitations({Paper(1)}, true);
+        FHelper->AddCitations({Paper(0)}, true);
+        AddUnknownCitation();
+        FHelper->AddCitations({Paper(1)}, true);
+        QCOMPARE(FDoc->Text(), QStringLiteral("Known 12CITATION NOT FOUND1"));
+        QVERIFY(FDoc->StyledTexts().value(Tag(1)).Superscript);
+        QVERIFY(!FDoc->StyledTexts().value(QStringLiteral("0123456789abcdef0123456789abcdef")).Superscript);
+
+        FDoc->GoToStart();
+        FHelper->PrepareReferenses();
+        QCOMPARE(FDoc->Text(), QStringLiteral("1. Hardness of coatings\r\n2. Friction & wear of films\r\nCITATION NOT FOUND\r\n"
+                                              "Known 12CITATION NOT FOUND1"));
+        QVERIFY(FDoc->LastRtf.startsWith("{\\rtf1"));
+        QVERIFY(FDoc->LastRtf.contains("1. Hardness of coatings\\par"));
+
+        FHelper->FCsl = &byTitle;
+        FHelper->UpdateReferences();
+        QVERIFY(FDoc->Text().endsWith(QStringLiteral("Known (Ivanov, Hardness of coatings)(Ivanov, Friction & wear of films)"
+                                                      "CITATION NOT FOUND(Ivanov, Hardness of coatings)")));
+        QVERIFY(!FDoc->StyledTexts().value(Tag(1)).Superscript);
+        FDoc->SetCursor(0);
+        FHelper->PrepareReferenses();
+        QVERIFY(FDoc->Text().startsWith(QStringLiteral("Hardness of coatings\r\nFriction & wear of films\r\nCITATION NOT FOUND\r\n")));
+
+        FHelper->FCsl = nullptr;
+        FHelper->UpdateReferences();
+        QVERIFY(FDoc->Text().endsWith(QStringLiteral("Known [1][2][3][1]")));
     }
 
     // Without a style nothing is pasted.

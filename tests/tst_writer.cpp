@@ -1,6 +1,7 @@
 #include "DatabaseFixture.h"
 #include "HeadlessWriter.h"
 #include "WriterDocument.h"
+#include "csl/CslStyle.h"
 #include "shell/VarnelError.h"
 #include "styles/Templater.h"
 #include "wordlink/CitationSource.h"
@@ -456,6 +457,66 @@ private Q_SLOTS:
         helper.UpdateReferences();
         QCOMPARE(reopened->Text(), QStringLiteral("See [1][2][1]"));
         reopened->Close();
+    }
+
+    // With a CSL style the citations show its in-text form and keep their tags through .odt and .docx; another
+    // style re-renders them, and the template style numbers them again.
+    void cslStyles()
+    {
+        QTemporaryDir folder;
+        const auto style = [&folder](const char *name, const char *citation) {
+            QFile file(folder.filePath(QString::fromLatin1(name) + QStringLiteral(".csl")));
+            if (!file.open(QIODevice::WriteOnly))
+                return QString();
+            file.write(QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><style xmlns=\"http://purl.org/net/xbiblio/csl\" "
+                                  "class=\"in-text\" version=\"1.0\"><info><title>")
+                + name + "</title><id>" + name + "</id></info><citation>" + citation
+                + "</citation><bibliography><layout><text variable=\"title\"/></layout></bibliography></style>");
+            return file.fileName();
+        };
+        TCslStyle titled, numbered;
+        QString error;
+        QVERIFY2(titled.Load(style("titled", R"x(<layout prefix="(" suffix=")"><names variable="author"><name form="short"/></names><text variable="title" prefix=", "/></layout>)x"),
+                     QString(), QString(), QStringLiteral("en-US"), &error),
+            qPrintable(error));
+        QVERIFY2(numbered.Load(style("numbered", R"x(<layout vertical-align="sup"><text variable="citation-number"/></layout>)x"),
+                     QString(), QString(), QStringLiteral("en-US"), &error),
+            qPrintable(error));
+        const QString odt = folder.filePath(QStringLiteral("styled.odt"));
+        const QString docx = folder.filePath(QStringLiteral("styled.docx"));
+        const QStringList tags {Paper(2)->FileName, Paper(3)->FileName, Paper(2)->FileName};
+        {
+            std::unique_ptr<TWriterDocument> document = FWriter->NewDocument();
+            TWordHelper helper(*document, *FDb->Dm, FDb->Prompts);
+            helper.FCsl = &titled;
+            document->TypeText(QStringLiteral("See "));
+            helper.AddCitations({Paper(2)}, true);
+            document->TypeText(QStringLiteral(" and "));
+            helper.AddCitations({Paper(3), Paper(2)}, false);
+            QCOMPARE(document->Text(), QStringLiteral("See (Ivanov, Paper 3) and (Ivanov, Paper 4)(Ivanov, Paper 3)"));
+            QCOMPARE(Tags(*document), tags);
+            document->SaveAs(odt);
+            document->SaveAs(docx);
+            document->Close();
+        }
+        for (const QString &file : {odt, docx}) {
+            std::unique_ptr<TWriterDocument> document = FWriter->OpenDocument(file);
+            QCOMPARE(Tags(*document), tags);
+            TWordHelper helper(*document, *FDb->Dm, FDb->Prompts);
+            helper.FTemplater = &FTemplater;
+            helper.FCsl = &numbered;
+            helper.UpdateReferences();
+            QCOMPARE(document->Text(), QStringLiteral("See 1 and 21"));
+            document->GoToEnd();
+            document->TypeText(QStringLiteral("\n"));
+            helper.PrepareReferenses();
+            QCOMPARE(document->Text().split(u'\n').mid(1, 2), (QStringList {QStringLiteral("Paper 3"), QStringLiteral("Paper 4")}));
+            helper.FCsl = nullptr;
+            helper.UpdateReferences();
+            QCOMPARE(document->Text().split(u'\n').value(0), QStringLiteral("See [1] and [2][1]"));
+            QCOMPARE(Tags(*document), tags);
+            document->Close();
+        }
     }
 };
 

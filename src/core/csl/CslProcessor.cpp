@@ -74,6 +74,27 @@ QString Wrap(const QString &marked, const QString &html, const QString &rtf, TCs
     return marked;
 }
 
+// The element's font style, variant, weight, decoration and vertical alignment around a marked text.
+QString Formatted(QString marked, const TCslNode &node, TCslProcessor::TFormat format)
+{
+    const QString style = node.Attr(QStringLiteral("font-style"));
+    if (style == u"italic" || style == u"oblique")
+        marked = Wrap(marked, QStringLiteral("i"), QStringLiteral("\\i"), format);
+    if (node.Attr(QStringLiteral("font-variant")) == u"small-caps")
+        marked = Wrap(marked, QStringLiteral("span style=\"font-variant:small-caps;\""), QStringLiteral("\\scaps"),
+            format);
+    if (node.Attr(QStringLiteral("font-weight")) == u"bold")
+        marked = Wrap(marked, QStringLiteral("b"), QStringLiteral("\\b"), format);
+    if (node.Attr(QStringLiteral("text-decoration")) == u"underline")
+        marked = Wrap(marked, QStringLiteral("u"), QStringLiteral("\\ul"), format);
+    const QString align = node.Attr(QStringLiteral("vertical-align"));
+    if (align == u"sup")
+        marked = Wrap(marked, QStringLiteral("sup"), QStringLiteral("\\super"), format);
+    else if (align == u"sub")
+        marked = Wrap(marked, QStringLiteral("sub"), QStringLiteral("\\sub"), format);
+    return marked;
+}
+
 // The value of a variable as text: strings as they are, numbers as digits.
 QString Value(const QJsonObject &item, const QString &name)
 {
@@ -421,7 +442,9 @@ QString TCslProcessor::Citation(const QList<QJsonObject> &items, const QList<QJs
         TContext context(one, format, false, citation);
         cites << RenderChildren(*layout, context, QString()).Marked;
     }
-    const QString joined = cites.join(Escape(layout->Attr(QStringLiteral("delimiter"), QStringLiteral("; ")), format));
+    // The layout's formatting (superscript numbers) takes in every cite, its affixes stay outside.
+    const QString joined
+        = Formatted(cites.join(Escape(layout->Attr(QStringLiteral("delimiter"), QStringLiteral("; ")), format)), *layout, format);
     return Escape(layout->Attr(QStringLiteral("prefix")), format) + joined
         + Escape(layout->Attr(QStringLiteral("suffix")), format);
 }
@@ -458,6 +481,11 @@ QString TCslProcessor::RenderLayout(const TCslNode &layout, const TItem &item, T
         if (suffix.startsWith(u'.') && out.Plain.endsWith(u'.'))
             suffix.remove(0, 1);
         QString entry = Escape(layout.Attr(QStringLiteral("prefix")), format) + out.Marked + Escape(suffix, format);
+        // Beside a number in the margin the entry's suffix ends the entry's own block.
+        const QString block = QStringLiteral("</div>");
+        if (format == TFormat::fHtml && !suffix.isEmpty() && out.Marked.endsWith(block))
+            entry = Escape(layout.Attr(QStringLiteral("prefix")), format) + out.Marked.chopped(block.size())
+                + Escape(suffix, format) + block;
         while (entry.endsWith(u' '))
             entry.chop(1);
         return entry;
@@ -553,21 +581,7 @@ TCslProcessor::TOut TCslProcessor::Render(const TCslNode &node, TContext &contex
         return out;
 
     // Formatting, then quotes, then the affixes outside them.
-    const QString style = node.Attr(QStringLiteral("font-style"));
-    if (style == u"italic" || style == u"oblique")
-        out.Marked = Wrap(out.Marked, QStringLiteral("i"), QStringLiteral("\\i"), context.Format);
-    if (node.Attr(QStringLiteral("font-variant")) == u"small-caps")
-        out.Marked = Wrap(out.Marked, QStringLiteral("span style=\"font-variant:small-caps;\""), QStringLiteral("\\scaps"),
-            context.Format);
-    if (node.Attr(QStringLiteral("font-weight")) == u"bold")
-        out.Marked = Wrap(out.Marked, QStringLiteral("b"), QStringLiteral("\\b"), context.Format);
-    if (node.Attr(QStringLiteral("text-decoration")) == u"underline")
-        out.Marked = Wrap(out.Marked, QStringLiteral("u"), QStringLiteral("\\ul"), context.Format);
-    const QString align = node.Attr(QStringLiteral("vertical-align"));
-    if (align == u"sup")
-        out.Marked = Wrap(out.Marked, QStringLiteral("sup"), QStringLiteral("\\super"), context.Format);
-    else if (align == u"sub")
-        out.Marked = Wrap(out.Marked, QStringLiteral("sub"), QStringLiteral("\\sub"), context.Format);
+    out.Marked = Formatted(out.Marked, node, context.Format);
     if (node.Attr(QStringLiteral("quotes")) == u"true") {
         const QString open = FLocale.Term(QStringLiteral("open-quote"));
         const QString close = FLocale.Term(QStringLiteral("close-quote"));
