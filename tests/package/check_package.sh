@@ -33,6 +33,12 @@ for package in $(sed 's/([^)]*)//g; s/,/ /g' <<<"$depends"); do
     dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q 'install ok installed' ||
         fail "dependency $package is not a Debian package installed here"
 done
+# The CSL styles and locales are recommended, as Debian packages of this release.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for package in citation-style-language-styles citation-style-language-locales; do
+    grep -q "$package" <<<"$recommends" || fail "the package does not recommend $package"
+    apt-cache show "$package" >/dev/null 2>&1 || fail "$package is no Debian package"
+done
 root=$work/root
 dpkg -x "$deb" "$root"
 

@@ -1,7 +1,11 @@
 #include "CslLocale.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+
+#include <memory>
 
 namespace {
 
@@ -22,6 +26,31 @@ QString WithRegion(const QString &language, const QString &folder)
     return files.isEmpty() ? language : files.front().mid(8).chopped(4);
 }
 
+// A locale file's tree, read once per process: styles in a list or a chooser take the same few locales again
+// and again. A file changed since it was read is read again.
+std::shared_ptr<const TCslNode> LocaleFile(const QString &path)
+{
+    struct TCached
+    {
+        QDateTime Modified;
+        std::shared_ptr<const TCslNode> Root;
+    };
+    static QMutex lock;
+    static QHash<QString, TCached> cache;
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return nullptr;
+    const QMutexLocker locked(&lock);
+    const auto found = cache.constFind(path);
+    if (found != cache.constEnd() && found->Modified == info.lastModified())
+        return found->Root;
+    auto root = std::make_shared<TCslNode>();
+    if (!ReadCslFile(path, *root))
+        return nullptr;
+    cache.insert(path, {info.lastModified(), root});
+    return root;
+}
+
 } // namespace
 
 void TCslLocale::Load(const QString &language, const TCslNode *style, const QString &folder)
@@ -39,9 +68,8 @@ void TCslLocale::Load(const QString &language, const TCslNode *style, const QStr
                     AddLayer(child);
     }
     for (const QString &file : {FLanguage, QStringLiteral("en-US")}) {
-        TCslNode root;
-        if (ReadCslFile(QDir(folder).filePath(QStringLiteral("locales-%1.xml").arg(file)), root))
-            AddLayer(root);
+        if (const std::shared_ptr<const TCslNode> root = LocaleFile(QDir(folder).filePath(QStringLiteral("locales-%1.xml").arg(file))))
+            AddLayer(*root);
     }
 }
 
