@@ -1,6 +1,6 @@
 // Varnel's CSL bibliographies beside the reference processor's (citeproc-js under node, fetched by
 // tests/csl-oracle/fetch): the items of tests/fixtures/csl/items.json (the common item types) in a broad sample of
-// the installed styles (every 40th independent style by name, and the styles most asked for). Entries are compared
+// the installed styles (every 40th independent style by name, or every VARNEL_CSL_SAMPLE_STEP-th, and the styles most asked for). Entries are compared
 // in order after whitespace is normalised; the share of identical (style, item) pairs is printed and held above a
 // floor, and the pairs that differ are printed for the next look.
 #include "csl/CslCatalog.h"
@@ -20,7 +20,7 @@ namespace {
 const QString Oracle = QStringLiteral(VARNEL_CSL_ORACLE);
 const QString Items = QStringLiteral(VARNEL_FIXTURES "/csl/items.json");
 // The share reached when this floor was set; a change to the processor that loses pairs fails here.
-constexpr double Floor = 0.89;
+constexpr double Floor = 0.97;
 
 QString Normalised(QString text)
 {
@@ -54,8 +54,10 @@ private Q_SLOTS:
                 independent << style.Path;
         independent.sort();
         QVERIFY2(independent.size() > 2000, "the Debian package citation-style-language-styles is not installed");
+        // VARNEL_CSL_SAMPLE_STEP=1 compares every installed style (some minutes).
+        const int step = qEnvironmentVariableIsSet("VARNEL_CSL_SAMPLE_STEP") ? std::max(1, qEnvironmentVariableIntValue("VARNEL_CSL_SAMPLE_STEP")) : 40;
         QStringList sample;
-        for (qsizetype i = 0; i < independent.size(); i += 40)
+        for (qsizetype i = 0; i < independent.size(); i += step)
             sample << independent[i];
         for (const char *name : {"apa", "ieee", "nature", "vancouver", "chicago-author-date", "harvard-cite-them-right",
                  "american-chemical-society", "elsevier-harvard", "modern-language-association"}) {

@@ -43,6 +43,7 @@ struct TCslProcessor::TContext
     bool SuffixDone = false; // the year suffix was rendered
     QSet<QString> Substituted; // variables a <substitute> used: not rendered again
     QSet<QString> NamesGiven; // name variables that gave names so far
+    bool SortKey = false; // a macro rendered as a sort key: names in sort order, unformatted
 };
 
 namespace {
@@ -109,6 +110,27 @@ bool IsNumeric(const QString &value)
     static const QRegularExpression numeric(
         QStringLiteral("^\\s*[A-Za-z]*\\d+[A-Za-z]*(?:\\s*(?:[-–&,]|and)\\s*[A-Za-z]*\\d+[A-Za-z]*)*\\s*$"));
     return numeric.match(value).hasMatch();
+}
+
+// A family name written with its particle ("van der Berg") as the particle and the name, when the particle is
+// lower-case words before a capitalised one.
+void SplitParticle(QString &family, QString &particle)
+{
+    static const QRegularExpression leading(QStringLiteral("^((?:\\p{Ll}[\\p{Ll}'’]*\\s+)+)(\\p{Lu}.*)$"));
+    const QRegularExpressionMatch match = leading.match(family);
+    if (!match.hasMatch())
+        return;
+    particle = match.captured(1).trimmed();
+    family = match.captured(2);
+}
+
+// The text ends with a period, also one inside closing quotes ("Title.’"): a "." after it is not repeated.
+bool EndsWithPeriod(const QString &plain)
+{
+    qsizetype i = plain.size() - 1;
+    while (i >= 0 && QStringView(u"’”\"»'").contains(plain[i]))
+        --i;
+    return i >= 0 && plain[i] == u'.';
 }
 
 QString ApplyTextCase(const QString &text, const QString &textCase)
@@ -244,10 +266,9 @@ QString Initials(const QString &given, const QString &with, bool initialize)
         }
         parts << hyphenated.join(u'-');
     }
-    QString result = parts.join(with.endsWith(u' ') ? QStringLiteral(" ") : QString());
-    if (!with.endsWith(u' '))
-        result = parts.join(QString());
-    return result.trimmed();
+    // The blank that ends initialize-with (a space, a no-break space) stands between initials.
+    const bool spaced = !with.isEmpty() && with.back().isSpace();
+    return parts.join(spaced ? QString(with.back()) : QString()).trimmed();
 }
 
 // A page range in the style's format: "expanded" (321–328), "minimal" (321–8), "minimal-two" (321–28),
@@ -421,8 +442,10 @@ QStringList TCslProcessor::Bibliography(const QList<QJsonObject> &items, TFormat
     const TCslNode *layout = bibliography ? bibliography->Child(QStringLiteral("layout")) : nullptr;
     if (!layout)
         return entries;
+    // An item the style renders nothing of has no entry (as the reference processor does).
     for (const TItem &item : Prepare(items))
-        entries << RenderLayout(*layout, item, format, true);
+        if (QString entry = RenderLayout(*layout, item, format, true); !entry.isEmpty())
+            entries << entry;
     return entries;
 }
 
@@ -453,6 +476,8 @@ QString TCslProcessor::RenderLayout(const TCslNode &layout, const TItem &item, T
 {
     const TCslNode *owner = FStyle.Child(bibliography ? QStringLiteral("bibliography") : QStringLiteral("citation"));
     TContext context(item, format, bibliography, owner);
+    const QString language = item.Data.value(QStringLiteral("language")).toString();
+    FEnglish = (language.isEmpty() ? FLocale.Language() : language).startsWith(QLatin1String("en"));
     TOut out;
     if (bibliography && owner && owner->Has(QStringLiteral("second-field-align")) && !layout.Children.empty()) {
         // The first field (the number) stands apart from the rest of the entry.
@@ -467,7 +492,9 @@ QString TCslProcessor::RenderLayout(const TCslNode &layout, const TItem &item, T
                 out.Marked = QStringLiteral("<div class=\"csl-left-margin\">") + number.Marked
                     + QStringLiteral("</div><div class=\"csl-right-inline\">") + out.Marked + QStringLiteral("</div>");
             } else {
-                const QString gap = number.Plain.endsWith(u' ') ? QString() : QStringLiteral(" ");
+                // No blank before punctuation that the rest of the entry begins with.
+                const bool punctuation = !out.Plain.isEmpty() && QStringView(u",.;:").contains(out.Plain.front());
+                const QString gap = number.Plain.endsWith(u' ') || punctuation ? QString() : QStringLiteral(" ");
                 out.Marked = number.Marked + gap + out.Marked;
             }
             out.Plain = number.Plain + u' ' + out.Plain;
@@ -478,7 +505,7 @@ QString TCslProcessor::RenderLayout(const TCslNode &layout, const TItem &item, T
     if (bibliography) {
         // The layout's affixes frame each entry; a suffix "." after a text that ends with one is left out.
         QString suffix = layout.Attr(QStringLiteral("suffix"));
-        if (suffix.startsWith(u'.') && out.Plain.endsWith(u'.'))
+        if (suffix.startsWith(u'.') && EndsWithPeriod(out.Plain))
             suffix.remove(0, 1);
         QString entry = Escape(layout.Attr(QStringLiteral("prefix")), format) + out.Marked + Escape(suffix, format);
         // Beside a number in the margin the entry's suffix ends the entry's own block.
@@ -510,7 +537,7 @@ TCslProcessor::TOut TCslProcessor::RenderChildren(const TCslNode &node, TContext
                 MovePunctuationIntoQuote(all, delimiterText, context.Format);
                 separator = delimiterText.Plain;
             }
-            if (separator.startsWith(u'.') && all.Plain.endsWith(u'.'))
+            if (separator.startsWith(u'.') && EndsWithPeriod(all.Plain))
                 separator.remove(0, 1);
             // One blank where a text ending in one meets a delimiter or text beginning with one.
             if (all.Plain.endsWith(u' ') && separator.startsWith(u' '))
@@ -590,7 +617,7 @@ TCslProcessor::TOut TCslProcessor::Render(const TCslNode &node, TContext &contex
     }
     const QString prefix = node.Attr(QStringLiteral("prefix"));
     QString suffix = node.Attr(QStringLiteral("suffix"));
-    if (suffix.startsWith(u'.') && out.Plain.endsWith(u'.'))
+    if (suffix.startsWith(u'.') && EndsWithPeriod(out.Plain))
         suffix.remove(0, 1);
     if (!suffix.isEmpty()) {
         TOut after {suffix, Escape(suffix, context.Format), 0, 0};
@@ -611,11 +638,13 @@ TCslProcessor::TOut TCslProcessor::Render(const TCslNode &node, TContext &contex
 }
 
 // A leaf's text with the element's periods and case, in the output format; tried and given as counted.
-TCslProcessor::TOut TCslProcessor::Leaf(QString text, const TCslNode &node, TFormat format, int tried, int given)
+TCslProcessor::TOut TCslProcessor::Leaf(QString text, const TCslNode &node, TFormat format, int tried, int given) const
 {
     if (node.Attr(QStringLiteral("strip-periods")) == u"true")
         text.remove(u'.');
-    text = ApplyTextCase(text, node.Attr(QStringLiteral("text-case")));
+    // Title case is English typography: other languages' titles keep their case.
+    const QString textCase = node.Attr(QStringLiteral("text-case"));
+    text = ApplyTextCase(text, textCase == u"title" && !FEnglish ? QString() : textCase);
     return {text, Escape(text, format), tried, given};
 }
 
@@ -731,7 +760,7 @@ TCslProcessor::TOut TCslProcessor::RenderNames(const TCslNode &node, TContext &c
     const auto option = [&](const char *key, const QString &otherwise = QString()) {
         return NameOption(*name, context.Layout, FStyle, QString::fromLatin1(key), otherwise);
     };
-    QStringList listsPlain;
+    QList<TOut> lists;
     for (const QString &variable : variables) {
         ++out.Tried;
         if (context.Substituted.contains(variable))
@@ -759,33 +788,67 @@ TCslProcessor::TOut TCslProcessor::RenderNames(const TCslNode &node, TContext &c
             || (context.Layout && context.Layout->Has(QStringLiteral("initialize-with")))
             || FStyle.Has(QStringLiteral("initialize-with"));
         const QString nameDelimiter = option("delimiter", QStringLiteral(", "));
-        QStringList names;
-        for (qsizetype i = 0; i < shown; ++i) {
-            const QJsonObject person = people[i].toObject();
+        // A <name-part> formats the family name (with its particles) or the given name.
+        const TCslNode *familyPart = nullptr, *givenPart = nullptr;
+        for (const TCslNode &part : name->Children)
+            if (part.Name == u"name-part")
+                (part.Attr(QStringLiteral("name")) == u"family" ? familyPart : givenPart) = &part;
+        const auto formatPart = [&context](const QString &text, const TCslNode *part) -> TOut {
+            if (!part || text.isEmpty() || context.SortKey)
+                return {text, Escape(text, context.Format), 0, 0};
+            const QString cased = ApplyTextCase(text, part->Attr(QStringLiteral("text-case")));
+            const QString prefix = part->Attr(QStringLiteral("prefix")), suffix = part->Attr(QStringLiteral("suffix"));
+            return {prefix + cased + suffix,
+                Escape(prefix, context.Format) + Formatted(Escape(cased, context.Format), *part, context.Format)
+                    + Escape(suffix, context.Format),
+                0, 0};
+        };
+        // Particles ("van der") stand before the family name, or after the given name in sort order unless the
+        // style keeps them in front.
+        const bool demote = FStyle.Attr(QStringLiteral("demote-non-dropping-particle"), QStringLiteral("display-and-sort"))
+            == u"display-and-sort";
+        const auto render = [&](const QJsonObject &person, bool inverted) -> TOut {
             const QString literal = person.value(QStringLiteral("literal")).toString();
             QString family = person.value(QStringLiteral("family")).toString();
             QString given = person.value(QStringLiteral("given")).toString();
-            const QString particle = person.value(QStringLiteral("non-dropping-particle")).toString();
-            if (!particle.isEmpty())
-                family = particle + u' ' + family;
-            QString text;
-            if (!literal.isEmpty() || given.isEmpty()) {
-                text = literal.isEmpty() ? family : literal;
+            QString particle = person.value(QStringLiteral("non-dropping-particle")).toString();
+            if (particle.isEmpty())
+                SplitParticle(family, particle);
+            const QString fullFamily = particle.isEmpty() ? family : particle + u' ' + family;
+            if (!literal.isEmpty() || given.isEmpty())
+                return formatPart(literal.isEmpty() ? fullFamily : literal, familyPart);
+            if (context.SortKey)
+                return {family + u' ' + given + (particle.isEmpty() ? QString() : u' ' + particle), {}, 0, 0};
+            if (initials)
+                given = Initials(given, initializeWith, initialize);
+            TOut text;
+            if (form == u"short") {
+                text = formatPart(fullFamily, familyPart);
+            } else if (inverted) {
+                const bool demoted = demote && !particle.isEmpty();
+                const TOut last = formatPart(demoted ? family : fullFamily, familyPart);
+                const TOut first = formatPart(demoted ? given + u' ' + particle : given, givenPart);
+                text = {last.Plain + sortSeparator + first.Plain, last.Marked + Escape(sortSeparator, context.Format) + first.Marked, 0, 0};
             } else {
-                if (initials)
-                    given = Initials(given, initializeWith, initialize);
-                if (form == u"short")
-                    text = family;
-                else if (sortOrder == u"all" || (sortOrder == u"first" && i == 0))
-                    text = family + sortSeparator + given;
-                else
-                    text = given + u' ' + family;
-                // The <name>'s affixes frame each personal name.
-                text = name->Attr(QStringLiteral("prefix")) + text + name->Attr(QStringLiteral("suffix"));
+                const TOut first = formatPart(given, givenPart);
+                const TOut last = formatPart(fullFamily, familyPart);
+                text = {first.Plain + u' ' + last.Plain, first.Marked + Escape(QStringLiteral(" "), context.Format) + last.Marked, 0, 0};
             }
-            names << text;
-        }
-        QString joined;
+            // The <name>'s affixes frame each personal name.
+            const QString prefix = name->Attr(QStringLiteral("prefix")), suffix = name->Attr(QStringLiteral("suffix"));
+            return {prefix + text.Plain + suffix, Escape(prefix, context.Format) + text.Marked + Escape(suffix, context.Format), 0, 0};
+        };
+        QList<TOut> names;
+        const auto inverted = [&sortOrder, &context](qsizetype i) {
+            return context.SortKey || sortOrder == u"all" || (sortOrder == u"first" && i == 0);
+        };
+        for (qsizetype i = 0; i < shown; ++i)
+            names << render(people[i].toObject(), inverted(i));
+        TOut joined;
+        const auto append = [&joined, &context](const QString &plain) {
+            joined.Plain += plain;
+            joined.Marked += Escape(plain, context.Format);
+        };
         const QString andOption = option("and");
         const QString andWord = andOption == u"symbol" ? QStringLiteral("&")
             : andOption == u"text"                     ? FLocale.Term(QStringLiteral("and"))
@@ -795,39 +858,54 @@ TCslProcessor::TOut TCslProcessor::RenderNames(const TCslNode &node, TContext &c
                 const bool last = i == names.size() - 1 && !shorten;
                 if (last && !andWord.isEmpty()) {
                     const QString precedes = option("delimiter-precedes-last", QStringLiteral("contextual"));
-                    const bool inverted = sortOrder == u"all" || (sortOrder == u"first" && i == 1);
+                    // An institution after persons is joined to them as a list of its own: with the delimiter.
+                    const bool institution = people[i].toObject().contains(QStringLiteral("literal"));
                     const bool comma = precedes == u"always" || (precedes == u"contextual" && names.size() > 2)
-                        || (precedes == u"after-inverted-name" && inverted);
-                    joined += (comma ? nameDelimiter : QStringLiteral(" ")) + andWord + u' ';
+                        || (precedes == u"after-inverted-name" && inverted(i - 1)) || (institution && names.size() > 2);
+                    append((comma ? nameDelimiter : QStringLiteral(" ")) + andWord + u' ');
                 } else {
-                    joined += nameDelimiter;
+                    append(nameDelimiter);
                 }
             }
-            joined += names[i];
+            joined.Plain += names[i].Plain;
+            joined.Marked += names[i].Marked;
         }
-        if (shorten) {
+        if (shorten && option("et-al-use-last") == u"true" && shown + 1 < people.size()) {
+            // "A, B, … Z": the last name after an ellipsis, in place of "et al."
+            const TOut lastName = render(people.last().toObject(), inverted(people.size() - 1));
+            append(shown > 1 ? nameDelimiter + QStringLiteral("… ") : QStringLiteral(" … "));
+            joined.Plain += lastName.Plain;
+            joined.Marked += lastName.Marked;
+        } else if (shorten) {
             const QString term = FLocale.Term(etAl ? etAl->Attr(QStringLiteral("term"), QStringLiteral("et-al"))
                                                    : QStringLiteral("et-al"));
             const QString precedes = option("delimiter-precedes-et-al", QStringLiteral("contextual"));
             const bool comma = precedes == u"always" || (precedes == u"contextual" && names.size() > 1);
-            joined += (comma ? nameDelimiter : QStringLiteral(" ")) + term;
+            append(comma ? nameDelimiter : QStringLiteral(" "));
+            const TOut formatted = etAl ? TOut {term, Formatted(Escape(term, context.Format), *etAl, context.Format), 0, 0}
+                                        : TOut {term, Escape(term, context.Format), 0, 0};
+            joined.Plain += formatted.Plain;
+            joined.Marked += formatted.Marked;
         }
-        QString plain = joined;
+        TOut list = joined;
         if (label) {
             const TOut term = RenderLabel(*label, context, variable, int(people.size()));
             if (!term.Empty()) {
                 QString suffix = label->Attr(QStringLiteral("suffix"));
                 if (suffix.startsWith(u'.') && term.Plain.endsWith(u'.'))
                     suffix.remove(0, 1); // "eds." and a "." after it
-                const QString text = label->Attr(QStringLiteral("prefix")) + term.Plain + suffix;
+                const QString prefix = label->Attr(QStringLiteral("prefix"));
+                const TOut text {prefix + term.Plain + suffix,
+                    Escape(prefix, context.Format) + term.Marked + Escape(suffix, context.Format), 0, 0};
                 // A label written before the name comes before the names.
                 const bool before = std::find_if(node.Children.begin(), node.Children.end(), [](const TCslNode &c) {
                     return c.Name == u"label" || c.Name == u"name";
                 })->Name == u"label";
-                plain = before ? text + plain : plain + text;
+                list = before ? TOut {text.Plain + list.Plain, text.Marked + list.Marked, 0, 0}
+                              : TOut {list.Plain + text.Plain, list.Marked + text.Marked, 0, 0};
             }
         }
-        listsPlain << plain;
+        lists << list;
     }
     if (out.Given == 0) {
         // <substitute>: the first of its elements that gives text stands for the names.
@@ -858,8 +936,14 @@ TCslProcessor::TOut TCslProcessor::RenderNames(const TCslNode &node, TContext &c
         }
         return out;
     }
-    out.Plain = listsPlain.join(delimiter);
-    out.Marked = Escape(out.Plain, context.Format);
+    for (qsizetype i = 0; i < lists.size(); ++i) {
+        if (i > 0) {
+            out.Plain += delimiter;
+            out.Marked += Escape(delimiter, context.Format);
+        }
+        out.Plain += lists[i].Plain;
+        out.Marked += lists[i].Marked;
+    }
     return out;
 }
 
@@ -1021,6 +1105,7 @@ QString TCslProcessor::SortKey(const TCslNode &key, const TItem &item)
     }
     if (const TCslNode *macro = FMacros.value(key.Attr(QStringLiteral("macro")))) {
         TContext context(item, TFormat::fText, true, FStyle.Child(QStringLiteral("bibliography")));
+        context.SortKey = true;
         return RenderChildren(*macro, context, QString()).Plain.toLower();
     }
     return {};

@@ -39,7 +39,7 @@ public:
     const TCslLocale &Locale() const { return FLocale; }
 
     // The bibliography entries of the items: sorted as the style says (else in the order given), numbered,
-    // with year suffixes; one text per item, without the entry's line break.
+    // with year suffixes; one text per item the style renders anything of, without the entry's line break.
     QStringList Bibliography(const QList<QJsonObject> &items, TFormat format = TFormat::fText);
     // The in-text citation of the items as one cite ("[1, 2]", "(Ivanov & Petrov, 2012)"); the numbers are
     // those of the bibliography of all.
@@ -58,7 +58,7 @@ private:
     QString RenderLayout(const TCslNode &layout, const TItem &item, TFormat format, bool bibliography);
 
     TOut Render(const TCslNode &node, TContext &context);
-    static TOut Leaf(QString text, const TCslNode &node, TFormat format, int tried, int given);
+    TOut Leaf(QString text, const TCslNode &node, TFormat format, int tried, int given) const;
     TOut RenderChildren(const TCslNode &node, TContext &context, const QString &delimiter);
     TOut RenderText(const TCslNode &node, TContext &context);
     TOut RenderNumber(const TCslNode &node, TContext &context);
@@ -75,5 +75,6 @@ private:
     TCslLocale FLocale;
     QString FLocaleFolder = QString::fromLatin1(TCslLocale::SystemFolder);
     QHash<QString, const TCslNode *> FMacros;
+    bool FEnglish = true; // the item being rendered is English: titles may be title-cased
     bool FUsesYearSuffix = false; // the style places the year suffix itself; else it follows the first year
 };
