@@ -68,7 +68,7 @@ private Q_SLOTS:
 
         QProcess reference;
         reference.start(node, QStringList {Oracle + QStringLiteral("/render.js"), Items} + sample);
-        QVERIFY(reference.waitForFinished(90000));
+        QVERIFY(reference.waitForFinished(step < 40 ? -1 : 90000)); // the whole collection is a measurement by hand
         QCOMPARE(reference.exitCode(), 0);
         const QJsonObject theirs = QJsonDocument::fromJson(reference.readAllStandardOutput()).object();
         QCOMPARE(theirs.size(), sample.size());

@@ -124,13 +124,15 @@ void SplitParticle(QString &family, QString &particle)
     family = match.captured(2);
 }
 
-// The text ends with a period, also one inside closing quotes ("Title.’"): a "." after it is not repeated.
+// The text ends with a period (or a colon, question or exclamation mark), also inside closing quotes ("Title.’"):
+// a "." after it is left out.
 bool EndsWithPeriod(const QString &plain)
 {
     qsizetype i = plain.size() - 1;
     while (i >= 0 && QStringView(u"’”\"»'").contains(plain[i]))
         --i;
-    return i >= 0 && plain[i] == u'.';
+    // A colon, question or exclamation mark ends a text as a period does.
+    return i >= 0 && QStringView(u".:?!").contains(plain[i]);
 }
 
 QString ApplyTextCase(const QString &text, const QString &textCase)
@@ -507,6 +509,11 @@ QString TCslProcessor::RenderLayout(const TCslNode &layout, const TItem &item, T
         QString suffix = layout.Attr(QStringLiteral("suffix"));
         if (suffix.startsWith(u'.') && EndsWithPeriod(out.Plain))
             suffix.remove(0, 1);
+        if (!suffix.isEmpty()) {
+            TOut after {suffix, Escape(suffix, format), 0, 0};
+            MovePunctuationIntoQuote(out, after, format);
+            suffix = after.Plain;
+        }
         QString entry = Escape(layout.Attr(QStringLiteral("prefix")), format) + out.Marked + Escape(suffix, format);
         // Beside a number in the margin the entry's suffix ends the entry's own block.
         const QString block = QStringLiteral("</div>");
@@ -539,13 +546,15 @@ TCslProcessor::TOut TCslProcessor::RenderChildren(const TCslNode &node, TContext
             }
             if (separator.startsWith(u'.') && EndsWithPeriod(all.Plain))
                 separator.remove(0, 1);
+            else if (!separator.isEmpty() && QStringView(u",;:").contains(separator.front()) && all.Plain.endsWith(separator.front()))
+                separator.remove(0, 1); // "Workshop," and ", " give one comma
             // One blank where a text ending in one meets a delimiter or text beginning with one.
             if (all.Plain.endsWith(u' ') && separator.startsWith(u' '))
                 separator.remove(0, 1);
             all.Plain += separator;
             all.Marked += Escape(separator, context.Format);
         }
-        for (const QChar c : {QChar(u' '), QChar(u'.')})
+        for (const QChar c : {QChar(u' '), QChar(u'.'), QChar(u','), QChar(u':'), QChar(u';')})
             if (all.Plain.endsWith(c) && part.Plain.startsWith(c) && part.Marked.startsWith(c)) {
                 part.Plain.remove(0, 1);
                 part.Marked.remove(0, 1);
@@ -617,7 +626,8 @@ TCslProcessor::TOut TCslProcessor::Render(const TCslNode &node, TContext &contex
     }
     const QString prefix = node.Attr(QStringLiteral("prefix"));
     QString suffix = node.Attr(QStringLiteral("suffix"));
-    if (suffix.startsWith(u'.') && EndsWithPeriod(out.Plain))
+    if ((suffix.startsWith(u'.') && EndsWithPeriod(out.Plain))
+        || (!suffix.isEmpty() && QStringView(u",;:").contains(suffix.front()) && out.Plain.endsWith(suffix.front())))
         suffix.remove(0, 1);
     if (!suffix.isEmpty()) {
         TOut after {suffix, Escape(suffix, context.Format), 0, 0};
@@ -683,8 +693,12 @@ TCslProcessor::TOut TCslProcessor::RenderText(const TCslNode &node, TContext &co
         const TCslNode *macro = FMacros.value(node.Attr(QStringLiteral("macro")));
         if (!macro)
             return out;
-        // The macro's variables count for the group around it.
-        return RenderChildren(*macro, context, QString());
+        // The macro's variables count for the group around it; like a group, a macro that tried variables and
+        // got none renders nothing, its terms neither (as the reference processor does).
+        TOut rendered = RenderChildren(*macro, context, QString());
+        if (rendered.Tried > 0 && rendered.Given == 0)
+            return {QString(), QString(), rendered.Tried, 0};
+        return rendered;
     } else if (node.Has(QStringLiteral("term"))) {
         text = FLocale.Term(node.Attr(QStringLiteral("term")), node.Attr(QStringLiteral("form"), QStringLiteral("long")),
             node.Attr(QStringLiteral("plural")) == u"true");
@@ -835,7 +849,10 @@ TCslProcessor::TOut TCslProcessor::RenderNames(const TCslNode &node, TContext &c
                 text = {first.Plain + u' ' + last.Plain, first.Marked + Escape(QStringLiteral(" "), context.Format) + last.Marked, 0, 0};
             }
             // The <name>'s affixes frame each personal name.
-            const QString prefix = name->Attr(QStringLiteral("prefix")), suffix = name->Attr(QStringLiteral("suffix"));
+            const QString prefix = name->Attr(QStringLiteral("prefix"));
+            QString suffix = name->Attr(QStringLiteral("suffix"));
+            if (suffix.startsWith(u'.') && EndsWithPeriod(text.Plain))
+                suffix.remove(0, 1); // "D. E." and a "." after each name
             return {prefix + text.Plain + suffix, Escape(prefix, context.Format) + text.Marked + Escape(suffix, context.Format), 0, 0};
         };
         QList<TOut> names;
@@ -858,10 +875,12 @@ TCslProcessor::TOut TCslProcessor::RenderNames(const TCslNode &node, TContext &c
                 const bool last = i == names.size() - 1 && !shorten;
                 if (last && !andWord.isEmpty()) {
                     const QString precedes = option("delimiter-precedes-last", QStringLiteral("contextual"));
-                    // An institution after persons is joined to them as a list of its own: with the delimiter.
-                    const bool institution = people[i].toObject().contains(QStringLiteral("literal"));
+                    // An institution after two or more names takes the delimiter before "and" whatever the
+                    // <name> itself says (as the reference processor joins it); an option the <name> inherits holds.
+                    const bool institution = people[i].toObject().contains(QStringLiteral("literal"))
+                        && name->Has(QStringLiteral("delimiter-precedes-last")) && names.size() > 2;
                     const bool comma = precedes == u"always" || (precedes == u"contextual" && names.size() > 2)
-                        || (precedes == u"after-inverted-name" && inverted(i - 1)) || (institution && names.size() > 2);
+                        || (precedes == u"after-inverted-name" && inverted(i - 1)) || institution;
                     append((comma ? nameDelimiter : QStringLiteral(" ")) + andWord + u' ');
                 } else {
                     append(nameDelimiter);
@@ -1025,10 +1044,14 @@ TCslProcessor::TOut TCslProcessor::RenderDate(const TCslNode &node, TContext &co
             text += partDelimiter;
         text += attr("prefix") + value + attr("suffix");
     }
-    // A localized date's last part keeps no trailing delimiter of a part left out.
-    out.Plain = text.trimmed();
-    if (out.Plain.endsWith(u',') || out.Plain.endsWith(u'/'))
-        out.Plain.chop(1);
+    // A localized date's last part keeps no trailing delimiter of a part left out; the style's own parts keep
+    // their affixes as written ("(2012) ").
+    out.Plain = text;
+    if (format != &node) {
+        out.Plain = out.Plain.trimmed();
+        if (out.Plain.endsWith(u',') || out.Plain.endsWith(u'/'))
+            out.Plain.chop(1);
+    }
     out.Marked = Escape(out.Plain, context.Format);
     return out;
 }
