@@ -342,8 +342,26 @@ private Q_SLOTS:
 
         // A CSL style file formats the papers: its bibliography layout, numbered in the order given.
         run = Tool({QStringLiteral("format"), QStringLiteral("--csl"), QStringLiteral(VARNEL_FIXTURES "/csl/numbered-journal.csl"),
-            QStringLiteral("--format"), QStringLiteral("html"), QStringLiteral("--id"), QStringLiteral("2"), QStringLiteral("3")});
+            QStringLiteral("--id"), QStringLiteral("2"), QStringLiteral("3")});
         QCOMPARE(run.Out, QStringLiteral("The TeXbook\nChapter on Łódź\n"));
+        run = Tool({QStringLiteral("format"), QStringLiteral("--csl"), QStringLiteral(VARNEL_FIXTURES "/csl/numbered-journal.csl"),
+            QStringLiteral("--format"), QStringLiteral("html"), QStringLiteral("--id"), QStringLiteral("3")});
+        QCOMPARE(run.Out, QStringLiteral("<div class=\"csl-bib-body\">\n  <div class=\"csl-entry\">Chapter on Łódź</div>\n</div>\n"));
+        run = Tool({QStringLiteral("format"), QStringLiteral("--csl"), QStringLiteral(VARNEL_FIXTURES "/csl/numbered-journal.csl"),
+            QStringLiteral("--rtf"), QStringLiteral("--id"), QStringLiteral("3")});
+        QVERIFY2(run.Out.startsWith(QStringLiteral("{\\rtf1")) && run.Out.contains(QStringLiteral("Chapter on \\u321?\\u243?d\\u378?")),
+            qPrintable(run.Out));
+        // Own styles: added by file, used by name, removed; one that is no style is refused.
+        QCOMPARE(Tool({QStringLiteral("csl-add"), QStringLiteral(VARNEL_FIXTURES "/csl/not-a-style.csl")}).Code, 1);
+        run = Tool({QStringLiteral("csl-add"), QStringLiteral(VARNEL_FIXTURES "/csl/numbered-journal.csl")});
+        QCOMPARE(run.Out, QStringLiteral("Added the CSL style \"numbered-journal\"\n"));
+        QCOMPARE(Tool({QStringLiteral("format"), QStringLiteral("--csl"), QStringLiteral("numbered-journal"), QStringLiteral("--id"),
+                     QStringLiteral("2")}).Out,
+            QStringLiteral("The TeXbook\n"));
+        QCOMPARE(Tool({QStringLiteral("csl-remove"), QStringLiteral("numbered-journal")}).Code, 0);
+        QCOMPARE(Tool({QStringLiteral("format"), QStringLiteral("--csl"), QStringLiteral("numbered-journal"), QStringLiteral("--id"),
+                     QStringLiteral("2")}).Code,
+            1);
         run = Tool({QStringLiteral("format"), QStringLiteral("--csl"), QStringLiteral("no-such-style"), QStringLiteral("--id"), QStringLiteral("2")});
         QCOMPARE(run.Code, 1);
     }

@@ -174,7 +174,10 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(styles + QStringLiteral(".tlst")));
         QComboBox *selector = FWindow->Ribbon()->Templates();
         const QString current = selector->currentText();
-        const int count = selector->count();
+        const int entries = selector->count(); // the template styles, then the CSL styles' short list
+        TTemplates before;
+        FDm->GetTemplates(before);
+        const int count = int(before.size());
         QVERIFY(count > 1);
         TTemplates added;
         added.push_back(std::make_unique<TTemplateRecord>());
@@ -185,7 +188,8 @@ private Q_SLOTS:
         TTemplates imported;
         FDm->GetTemplates(imported);
         QCOMPARE(int(imported.size()), count); // the style added since is gone
-        QCOMPARE(selector->count(), count);
+        QCOMPARE(selector->count(), entries);
+        QCOMPARE(selector->itemText(count - 1), imported.back()->Title);
         QCOMPARE(selector->currentText(), current);
 
         TPaperListModel &list = FWindow->PaperModel(TfrmMain::pgJournals);

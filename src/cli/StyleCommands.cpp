@@ -57,9 +57,9 @@ int RunFormat(TCliContext &context, const QStringList &arguments)
         throw EUsageError(QStringLiteral("--format takes text, html or rtf"));
     if (parser.isSet(csl) && parser.isSet(styleOption))
         throw EUsageError(QStringLiteral("Give --csl or --style, not both"));
+    const TPapers papers = LoadSelection(context, parser, 0); // the command line checked first
     if (const std::unique_ptr<TCslStyle> style
         = ChosenCslStyle(context, parser.value(csl), parser.value(locale), parser.isSet(styleOption))) {
-        const TPapers papers = LoadSelection(context, parser, 0);
         // --rtf asks for RTF of either kind of style.
         const TCslProcessor::TFormat out = formatName == u"html"           ? TCslProcessor::TFormat::fHtml
             : formatName == u"rtf" || (parser.isSet(rtf) && !parser.isSet(format)) ? TCslProcessor::TFormat::fRtf
@@ -74,7 +74,6 @@ int RunFormat(TCliContext &context, const QStringList &arguments)
                 context.Out << entry << u'\n';
         return 0;
     }
-    const TPapers papers = LoadSelection(context, parser, 0); // the command line checked first
     const QString title = parser.isSet(styleOption) ? parser.value(styleOption)
                                                     : context.Config().GetOptions<TLastOptions>().LastTemplateTitle();
     TTemplateRecord style;
