@@ -233,6 +233,16 @@ private Q_SLOTS:
         QCOMPARE(numeric.Bibliography(all), QStringList({QStringLiteral("[1] Later"), QStringLiteral("[2] Second"),
                                                 QStringLiteral("[3] First"), QStringLiteral("[4] Early")}));
         QCOMPARE(numeric.Citation({all[2]}, all), QStringLiteral("3"));
+
+        // Cites in the citation's number order; three or more consecutive numbers collapse into a range.
+        TCslProcessor collapsing;
+        QVERIFY(collapsing.LoadStyleText(Style(QStringLiteral(R"x(<text variable="title"/>)x"), QString(), QString(),
+            QStringLiteral(R"x(<citation collapse="citation-number"><sort><key variable="citation-number"/></sort><layout prefix="[" suffix="]" delimiter=", "><text variable="citation-number"/></layout></citation>)x"))));
+        collapsing.SetLocale(QStringLiteral("en-US"), Locales);
+        QCOMPARE(collapsing.Citation({all[3], all[0], all[2], all[1]}, all), QStringLiteral("[1–4]"));
+        QCOMPARE(collapsing.Citation({all[3], all[0], all[1]}, all), QStringLiteral("[1, 2, 4]"));
+        QCOMPARE(collapsing.Citation({all[2], all[0], all[1]}, all + Items(QStringLiteral(R"x([{"id": "5", "type": "book", "title": "Fifth"}])x"))),
+            QStringLiteral("[1–3]"));
     }
 
     // HTML and RTF carry the formatting; the locale's terms follow the language, falling back to en-US's.

@@ -1,5 +1,6 @@
 #include "DatabaseFixture.h"
 #include "MemoryDocument.h"
+#include "TestFiles.h"
 #include "csl/CslStyle.h"
 #include "shell/VarnelError.h"
 #include "styles/ReferenceText.h"
@@ -123,21 +124,12 @@ private Q_SLOTS:
     void cslCitationsAndBibliography()
     {
         QTemporaryDir folder;
-        const auto write = [&folder](const char *name, const char *citation, const char *bibliography) {
-            QFile file(folder.filePath(QString::fromLatin1(name)));
-            if (!file.open(QIODevice::WriteOnly))
-                return QString();
-            file.write(QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><style xmlns=\"http://purl.org/net/xbiblio/csl\" "
-                                  "class=\"in-text\" version=\"1.0\"><info><title>")
-                + name + "</title><id>" + name + "</id></info><citation>" + citation + "</citation><bibliography>"
-                + bibliography + "</bibliography></style>");
-            return file.fileName();
-        };
-        const QString numeric = write("numeric.csl", R"(<layout vertical-align="sup"><text variable="citation-number"/></layout>)",
-            R"(<layout><text variable="citation-number" suffix=". "/><text variable="title"/></layout>)");
-        const QString titles = write("titles.csl",
-            R"x(<layout prefix="(" suffix=")"><names variable="author"><name form="short"/></names><text variable="title" prefix=", "/></layout>)x",
-            R"(<sort><key variable="title" sort="descending"/></sort><layout><text variable="title"/></layout>)");
+        const QString numeric = WriteTestCslStyle(folder.path(), QStringLiteral("numeric"),
+            QStringLiteral(R"x(<layout vertical-align="sup"><text variable="citation-number"/></layout>)x"),
+            QStringLiteral(R"x(<layout><text variable="citation-number" suffix=". "/><text variable="title"/></layout>)x"));
+        const QString titles = WriteTestCslStyle(folder.path(), QStringLiteral("titles"),
+            QStringLiteral(R"x(<layout prefix="(" suffix=")"><names variable="author"><name form="short"/></names><text variable="title" prefix=", "/></layout>)x"),
+            QStringLiteral(R"x(<sort><key variable="title" sort="descending"/></sort><layout><text variable="title"/></layout>)x"));
         TCslStyle numbered, byTitle;
         QString error;
         QVERIFY2(numbered.Load(numeric, QString(), QString(), QStringLiteral("en-US"), &error), qPrintable(error));

@@ -1,5 +1,6 @@
 #include "DatabaseFixture.h"
 #include "HeadlessWriter.h"
+#include "TestFiles.h"
 #include "WriterDocument.h"
 #include "csl/CslStyle.h"
 #include "shell/VarnelError.h"
@@ -465,14 +466,8 @@ private Q_SLOTS:
     {
         QTemporaryDir folder;
         const auto style = [&folder](const char *name, const char *citation) {
-            QFile file(folder.filePath(QString::fromLatin1(name) + QStringLiteral(".csl")));
-            if (!file.open(QIODevice::WriteOnly))
-                return QString();
-            file.write(QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><style xmlns=\"http://purl.org/net/xbiblio/csl\" "
-                                  "class=\"in-text\" version=\"1.0\"><info><title>")
-                + name + "</title><id>" + name + "</id></info><citation>" + citation
-                + "</citation><bibliography><layout><text variable=\"title\"/></layout></bibliography></style>");
-            return file.fileName();
+            return WriteTestCslStyle(folder.path(), QString::fromLatin1(name), QString::fromLatin1(citation),
+                QStringLiteral(R"x(<layout><text variable="title"/></layout>)x"));
         };
         TCslStyle titled, numbered;
         QString error;

@@ -458,18 +458,64 @@ QString TCslProcessor::Citation(const QList<QJsonObject> &items, const QList<QJs
     if (!layout)
         return {};
     const std::vector<TItem> numbered = Prepare(all.isEmpty() ? items : all);
-    QStringList cites;
+    std::vector<TItem> cited;
     for (const QJsonObject &item : items) {
         const auto found = std::find_if(numbered.begin(), numbered.end(), [&item](const TItem &candidate) {
             return candidate.Data.value(QStringLiteral("id")) == item.value(QStringLiteral("id"));
         });
-        TItem one = found != numbered.end() ? *found : TItem {item, 0, {}};
+        cited.push_back(found != numbered.end() ? *found : TItem {item, 0, {}});
+    }
+    // The cites in the citation's own order ("[1, 2, 5]"), else as given.
+    if (const TCslNode *sort = citation->Child(QStringLiteral("sort"))) {
+        std::vector<std::pair<QStringList, std::size_t>> keys;
+        for (std::size_t i = 0; i < cited.size(); ++i) {
+            QStringList itemKeys;
+            for (const TCslNode &key : sort->Children)
+                itemKeys << SortKey(key, cited[i]);
+            keys.push_back({itemKeys, i});
+        }
+        std::stable_sort(keys.begin(), keys.end(), [sort](const auto &a, const auto &b) {
+            for (qsizetype k = 0; k < a.first.size(); ++k) {
+                const int order = QString::localeAwareCompare(a.first[k], b.first[k]);
+                if (order != 0)
+                    return sort->Children[std::size_t(k)].Attr(QStringLiteral("sort")) == u"descending" ? order > 0 : order < 0;
+            }
+            return false;
+        });
+        std::vector<TItem> sorted;
+        for (const auto &[k, index] : keys)
+            sorted.push_back(cited[index]);
+        cited = std::move(sorted);
+    }
+    QStringList cites;
+    for (const TItem &one : cited) {
+        const QString language = one.Data.value(QStringLiteral("language")).toString();
+        FEnglish = (language.isEmpty() ? FLocale.Language() : language).startsWith(QLatin1String("en"));
         TContext context(one, format, false, citation);
         cites << RenderChildren(*layout, context, QString()).Marked;
     }
+    const QString delimiter = Escape(layout->Attr(QStringLiteral("delimiter"), QStringLiteral("; ")), format);
+    QString joined;
+    // collapse="citation-number": three or more consecutive numbers read as a range ("1–3"), the first and last
+    // cites joined by an en dash.
+    const bool collapse = citation->Attr(QStringLiteral("collapse")) == u"citation-number";
+    for (std::size_t i = 0; i < cited.size();) {
+        std::size_t last = i;
+        while (collapse && last + 1 < cited.size() && cited[i].CitationNumber > 0
+            && cited[last + 1].CitationNumber == cited[last].CitationNumber + 1)
+            ++last;
+        if (!joined.isEmpty())
+            joined += delimiter;
+        if (last >= i + 2) {
+            joined += cites[qsizetype(i)] + QStringLiteral("–") + cites[qsizetype(last)];
+            i = last + 1;
+        } else {
+            joined += cites[qsizetype(i)];
+            ++i;
+        }
+    }
     // The layout's formatting (superscript numbers) takes in every cite, its affixes stay outside.
-    const QString joined
-        = Formatted(cites.join(Escape(layout->Attr(QStringLiteral("delimiter"), QStringLiteral("; ")), format)), *layout, format);
+    joined = Formatted(joined, *layout, format);
     return Escape(layout->Attr(QStringLiteral("prefix")), format) + joined
         + Escape(layout->Attr(QStringLiteral("suffix")), format);
 }

@@ -41,8 +41,9 @@ public:
     // The bibliography entries of the items: sorted as the style says (else in the order given), numbered,
     // with year suffixes; one text per item the style renders anything of, without the entry's line break.
     QStringList Bibliography(const QList<QJsonObject> &items, TFormat format = TFormat::fText);
-    // The in-text citation of the items as one cite ("[1, 2]", "(Ivanov & Petrov, 2012)"); the numbers are
-    // those of the bibliography of all.
+    // The in-text citation of the items as one cite ("[1, 2]", "(Ivanov & Petrov, 2012)") in the citation's
+    // sort order, consecutive numbers collapsed ("[1–3]") where the style asks for it; the numbers are those of
+    // the bibliography of all.
     QString Citation(const QList<QJsonObject> &items, const QList<QJsonObject> &all, TFormat format = TFormat::fText);
 
     bool HasBibliography() const;

@@ -79,7 +79,7 @@ void TWordHelper::AddCitations(const TPaperRefs &papers, bool fastMode)
     for (const TPaperRecord *paper : papers)
         FDocument.InsertCitationOf(CitationSourceOf(*paper));
     if (FCsl) {
-        std::vector<std::unique_ptr<TPaperRecord>> cited;
+        TPapers cited;
         QStringList missing;
         ShowStyledCitations(cited, missing);
     } else if (!fastMode) {
@@ -102,7 +102,7 @@ QStringList TWordHelper::TagsInDocumentOrder()
     return tags;
 }
 
-void TWordHelper::ShowStyledCitations(std::vector<std::unique_ptr<TPaperRecord>> &papers, QStringList &missing)
+void TWordHelper::ShowStyledCitations(TPapers &papers, QStringList &missing)
 {
     QSet<int> seen;
     QHash<QString, TPaperRecord *> byTag;
@@ -123,9 +123,7 @@ void TWordHelper::ShowStyledCitations(std::vector<std::unique_ptr<TPaperRecord>>
             })->get());
         }
     }
-    TPaperRefs refs;
-    for (const auto &paper : papers)
-        refs.push_back(paper.get());
+    const TPaperRefs refs = PaperRefs(papers);
     QHash<QString, TCitationText> texts;
     for (auto found = byTag.cbegin(); found != byTag.cend(); ++found) {
         TPaperRecord &paper = *found.value();
@@ -170,12 +168,10 @@ void TWordHelper::PrepareReferenses()
     const TWordBatch batch(FDocument);
     if (FCsl) {
         FDocument.UpdateFields();
-        std::vector<std::unique_ptr<TPaperRecord>> papers;
+        TPapers papers;
         QStringList missing;
         ShowStyledCitations(papers, missing);
-        TPaperRefs refs;
-        for (const auto &paper : papers)
-            refs.push_back(paper.get());
+        const TPaperRefs refs = PaperRefs(papers);
         QStringList text = FCsl->Bibliography(refs, TCslProcessor::TFormat::fText);
         QStringList rtf = FCsl->Bibliography(refs, TCslProcessor::TFormat::fRtf);
         for (qsizetype i = 0; i < missing.size(); ++i) {
@@ -236,7 +232,7 @@ void TWordHelper::ConvertToObjects(int groupID)
         text.remove(u' ');
         const QStringList numbers = ExpandRange(text).split(u',');
         // Every place is looked up before the text is touched: a bracket that cannot be converted stays as it is.
-        std::vector<std::unique_ptr<TPaperRecord>> papers;
+        TPapers papers;
         for (const QString &number : numbers)
             papers.push_back(PaperAtPlace(groupID, CitationNumber(number)));
         for (std::size_t i = 0; i + 1 < papers.size(); ++i)
@@ -276,7 +272,7 @@ void TWordHelper::UpdateReferences()
         return;
     }
     FDocument.UpdateFields();
-    std::vector<std::unique_ptr<TPaperRecord>> papers;
+    TPapers papers;
     QStringList missing;
     ShowStyledCitations(papers, missing);
 }

@@ -55,7 +55,7 @@ private:
     QStringList TagsInDocumentOrder();
     // Every citation shows the CSL style's form; the papers cited, in order of first citation, and the tags
     // the library has no paper of.
-    void ShowStyledCitations(std::vector<std::unique_ptr<TPaperRecord>> &papers, QStringList &missing);
+    void ShowStyledCitations(TPapers &papers, QStringList &missing);
     // The tags of the cited papers, each once: in the order of the numbers the document shows when it numbers
     // every citation, else in order of first citation.
     static QStringList CitedTags(const std::vector<TCitationField> &citations);
