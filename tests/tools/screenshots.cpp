@@ -12,6 +12,8 @@
 #include "shell/Options.h"
 #include "shell/PaperFiles.h"
 #include "settings/SettingsDialog.h"
+#include "csl/CslStyle.h"
+#include "styles/CslStyleChooser.h"
 #include "styles/TemplateComposer.h"
 #include "viewer/PdfViewer.h"
 #include "web/DownloadQueue.h"
@@ -165,5 +167,13 @@ int main(int argc, char *argv[])
     saveDialog(composer, QStringLiteral("9-composer-2-preview"));
     composer.Pages()->setCurrentIndex(composer.Pages()->count() - 1);
     saveDialog(composer, QStringLiteral("9-composer-3-help"));
+    composer.hide();
+    // The CSL chooser searching the installed styles, the focused paper previewed.
+    TfrmCslStyles chooser(CslOwnFolder(config.DataFolder()), prompts, &window);
+    chooser.SetPreviewPaper(window.FocusedPaper());
+    chooser.show();
+    chooser.Search(QStringLiteral("physics"));
+    chooser.Select(QStringLiteral("american-physics-society"));
+    saveDialog(chooser, QStringLiteral("9-csl-styles"));
     return 0;
 }

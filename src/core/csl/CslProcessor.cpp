@@ -536,15 +536,16 @@ QString TCslProcessor::RenderLayout(const TCslNode &layout, const TItem &item, T
         const TOut number = RenderChildren(first, context, QString());
         out = RenderChildren(rest, context, layout.Attr(QStringLiteral("delimiter")));
         if (!number.Empty()) {
-            if (format == TFormat::fHtml) {
-                out.Marked = QStringLiteral("<div class=\"csl-left-margin\">") + number.Marked
-                    + QStringLiteral("</div><div class=\"csl-right-inline\">") + out.Marked + QStringLiteral("</div>");
-            } else {
-                // No blank before punctuation that the rest of the entry begins with.
-                const bool punctuation = !out.Plain.isEmpty() && QStringView(u",.;:").contains(out.Plain.front());
-                const QString gap = number.Plain.endsWith(u' ') || punctuation ? QString() : QStringLiteral(" ");
+            // No blank before punctuation that the rest of the entry begins with.
+            const bool punctuation = !out.Plain.isEmpty() && QStringView(u",.;:").contains(out.Plain.front());
+            const QString gap = number.Plain.endsWith(u' ') || punctuation ? QString() : QStringLiteral(" ");
+            // In HTML the number and the rest are spans of their own classes on one line, which a page's style
+            // sheet may align; a word processor or viewer without one shows them as the text does.
+            if (format == TFormat::fHtml)
+                out.Marked = QStringLiteral("<span class=\"csl-left-margin\">") + number.Marked + QStringLiteral("</span>") + gap
+                    + QStringLiteral("<span class=\"csl-right-inline\">") + out.Marked + QStringLiteral("</span>");
+            else
                 out.Marked = number.Marked + gap + out.Marked;
-            }
             out.Plain = number.Plain + u' ' + out.Plain;
         }
     } else {
@@ -561,8 +562,8 @@ QString TCslProcessor::RenderLayout(const TCslNode &layout, const TItem &item, T
             suffix = after.Plain;
         }
         QString entry = Escape(layout.Attr(QStringLiteral("prefix")), format) + out.Marked + Escape(suffix, format);
-        // Beside a number in the margin the entry's suffix ends the entry's own block.
-        const QString block = QStringLiteral("</div>");
+        // Beside a number in the margin the entry's suffix ends the entry's own span.
+        const QString block = QStringLiteral("</span>");
         if (format == TFormat::fHtml && !suffix.isEmpty() && out.Marked.endsWith(block))
             entry = Escape(layout.Attr(QStringLiteral("prefix")), format) + out.Marked.chopped(block.size())
                 + Escape(suffix, format) + block;

@@ -61,6 +61,7 @@ TfrmCslStyles::TfrmCslStyles(const QString &ownFolder, TUserPrompts &prompts, QW
     FLocale = new QComboBox;
     FLocale->setObjectName(QStringLiteral("cbCslLocale"));
     FLocale->addItems(InstalledLocales());
+    FLocale->setCurrentText(QStringLiteral("en-US"));
     connect(FLocale, &QComboBox::currentTextChanged, this, [this] { UpdatePreview(); });
     form->addRow(QStringLiteral("Terms for styles without their own language:"), FLocale);
     layout->addLayout(form);
@@ -136,6 +137,10 @@ void TfrmCslStyles::Rescan()
 
 void TfrmCslStyles::Search(const QString &words)
 {
+    if (FSearch->text() != words) {
+        FSearch->setText(words); // searches through its change
+        return;
+    }
     QSet<QString> shown;
     for (const TCslStyleInfo *style : FCatalog.Search(words))
         shown.insert(style->Name);
