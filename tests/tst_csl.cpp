@@ -164,6 +164,25 @@ private Q_SLOTS:
         QTest::newRow("doubled period and blank collapse") << QStringLiteral(R"x(<text variable="container-title" suffix="."/><text value=" " /><text value=" end"/>)x")
                                                            << QString() << QStringLiteral(R"x([{"id": "p", "type": "article-journal", "container-title": "J. Appl. Phys."}])x")
                                                            << QStringLiteral("J. Appl. Phys. end");
+        QTest::newRow("name parts") << QStringLiteral(R"x(<names variable="author"><name name-as-sort-order="all" initialize-with="." delimiter="; "><name-part name="family" text-case="uppercase"/><name-part name="given" prefix="(" suffix=")"/></name></names>)x")
+                                    << QString() << article << QStringLiteral("IVANOV, (I.P.); PETROV, (J.-P.); SMITH, (A.)");
+        QTest::newRow("a particle follows the given name in sort order only") << QStringLiteral(R"x(<names variable="author"><name name-as-sort-order="first" and="text"/></names>)x")
+                                                                           << QString() << QStringLiteral(R"x([{"id": "v", "type": "book", "author": [{"family": "van der Berg", "given": "Jan"}, {"family": "de Vries", "given": "Anna"}]}])x")
+                                                                           << QStringLiteral("Berg, Jan van der and Anna de Vries");
+        QTest::newRow("an institution after persons takes the delimiter") << QStringLiteral(R"x(<names variable="author"><name and="symbol" delimiter-precedes-last="never" delimiter=", "/></names>)x")
+                                                                         << QString() << QStringLiteral(R"x([{"id": "i", "type": "report", "author": [{"family": "Doe", "given": "J"}, {"family": "Roe", "given": "R"}, {"literal": "WHO"}]}])x")
+                                                                         << QStringLiteral("J Doe, R Roe, & WHO");
+        QTest::newRow("et al. with the last name") << QStringLiteral(R"x(<names variable="author"><name et-al-min="3" et-al-use-first="1" et-al-use-last="true" initialize-with="."/></names>)x")
+                                                   << QString() << article << QStringLiteral("I.P. Ivanov … A. Smith");
+        QTest::newRow("a macro of missing variables renders nothing") << QStringLiteral(R"x(<text variable="title"/><text macro="translated" prefix=", "/>)x")
+                                                                     << QStringLiteral(R"x(<macro name="translated"><text term="translator" form="verb" suffix=" "/><names variable="translator"/></macro>)x")
+                                                                     << article << QStringLiteral("thin films of TiN");
+        QTest::newRow("no period after a colon, one comma") << QStringLiteral(R"x(<text value="On roads:" suffix="."/><group delimiter=", " prefix=" "><text value="Wear,"/><text value="12"/></group>)x")
+                                                           << QString() << article << QStringLiteral("On roads: Wear, 12");
+        QTest::newRow("a macro sort key reads names in sort order") << QStringLiteral(R"x(<names variable="author"/>)x")
+                                                                   << QStringLiteral(R"x(<macro name="who"><names variable="author"/></macro><sort><key macro="who"/></sort>)x")
+                                                                   << QStringLiteral(R"x([{"id": "k", "type": "book", "author": [{"family": "Knuth", "given": "Donald"}]}, {"id": "d", "type": "book", "author": [{"family": "Doe", "given": "John"}]}])x")
+                                                                   << QStringLiteral("John Doe");
     }
     void pageRanges_data()
     {
