@@ -502,6 +502,7 @@ private Q_SLOTS:
             helper.FCsl = &numbered;
             helper.UpdateReferences();
             QCOMPARE(document->Text(), QStringLiteral("See 1 and 21"));
+            QCOMPARE(document->RaisedTexts(), (QStringList {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")}));
             document->GoToEnd();
             document->TypeText(QStringLiteral("\n"));
             helper.PrepareReferenses();
@@ -509,6 +510,7 @@ private Q_SLOTS:
             helper.FCsl = nullptr;
             helper.UpdateReferences();
             QCOMPARE(document->Text().split(u'\n').value(0), QStringLiteral("See [1] and [2][1]"));
+            QCOMPARE(document->RaisedTexts().join(u'|'), QString());
             QCOMPARE(Tags(*document), tags);
             document->Close();
         }

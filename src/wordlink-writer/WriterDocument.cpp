@@ -1251,6 +1251,10 @@ void TWriterDocument::InsertAfterSelection(const QString &text)
 void TWriterDocument::PasteRtf(const QString &, const QByteArray &rtf)
 {
     Office([&] {
+        // Typed after a raised citation the cursor would raise the pasted text too.
+        const Reference<beans::XPropertySet> look(FImpl->Cursor, UNO_QUERY_THROW);
+        look->setPropertyValue(U("CharEscapement"), Any(sal_Int16(0)));
+        look->setPropertyValue(U("CharEscapementHeight"), Any(sal_Int8(100)));
         Reference<datatransfer::XTransferableSupplier>(FImpl->Controller, UNO_QUERY_THROW)
             ->insertTransferable(new TRtfTransferable(rtf));
         FImpl->Changed();
@@ -1298,13 +1302,16 @@ QString TWriterDocument::Text()
     });
 }
 
-QStringList TWriterDocument::BoldTexts()
+namespace {
+
+// The texts of the body's portions whose character properties the test accepts.
+QStringList PortionTexts(const Reference<text::XTextDocument> &document,
+    const std::function<bool(const Reference<beans::XPropertySet> &)> &wanted)
 {
-    return Office<QStringList>([this] {
-        QStringList bold;
+    return Office<QStringList>([&] {
+        QStringList texts;
         const Reference<container::XEnumeration> paragraphs
-            = Reference<container::XEnumerationAccess>(FImpl->Document->getText(), UNO_QUERY_THROW)
-                  ->createEnumeration();
+            = Reference<container::XEnumerationAccess>(document->getText(), UNO_QUERY_THROW)->createEnumeration();
         while (paragraphs->hasMoreElements()) {
             const Reference<container::XEnumerationAccess> paragraph(paragraphs->nextElement(), UNO_QUERY);
             if (!paragraph.is())
@@ -1312,13 +1319,31 @@ QStringList TWriterDocument::BoldTexts()
             const Reference<container::XEnumeration> portions = paragraph->createEnumeration();
             while (portions->hasMoreElements()) {
                 const Reference<text::XTextRange> portion(portions->nextElement(), UNO_QUERY);
-                float weight = 0;
-                Reference<beans::XPropertySet>(portion, UNO_QUERY_THROW)->getPropertyValue(U("CharWeight")) >>= weight;
-                if (weight > 100 && !portion->getString().isEmpty())
-                    bold << Q(portion->getString());
+                if (wanted(Reference<beans::XPropertySet>(portion, UNO_QUERY_THROW)) && !portion->getString().isEmpty())
+                    texts << Q(portion->getString());
             }
         }
-        return bold;
+        return texts;
+    });
+}
+
+} // namespace
+
+QStringList TWriterDocument::BoldTexts()
+{
+    return PortionTexts(FImpl->Document, [](const Reference<beans::XPropertySet> &portion) {
+        float weight = 0;
+        portion->getPropertyValue(U("CharWeight")) >>= weight;
+        return weight > 100;
+    });
+}
+
+QStringList TWriterDocument::RaisedTexts()
+{
+    return PortionTexts(FImpl->Document, [](const Reference<beans::XPropertySet> &portion) {
+        sal_Int16 escapement = 0;
+        portion->getPropertyValue(U("CharEscapement")) >>= escapement;
+        return escapement > 0;
     });
 }
 

@@ -79,6 +79,7 @@ public:
     // format by its extension: .odt or .docx), saving in place and closing.
     QString Text();
     QStringList BoldTexts();
+    QStringList RaisedTexts(); // set superscript
     void TypeText(const QString &text);
     void GoToEnd();
     void SaveAs(const QString &fileName);
