@@ -584,6 +584,16 @@ private Q_SLOTS:
         QCOMPARE(copied->text().count(u'\n'), model.Paper(0)->ID == FGraphene ? 1 : 2);
         QVERIFY(copied->html().contains(QStringLiteral("<div class=\"csl-entry\">I. Ivanov, <i>Graphene growth</i>.</div>")));
         QVERIFY(copied->data(QStringLiteral("text/rtf")).contains("I. Ivanov, {\\i Graphene growth}."));
+        // Printed through the style too.
+        model.setData(model.index(model.RowOfPaper(FGraphene), model.ColumnOfTag(90)), Qt::Checked, Qt::CheckStateRole);
+        const QString pdf = FDir->filePath(QStringLiteral("csl-printed.pdf"));
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        window->PrintReferences(printer);
+        QPdfDocument printed;
+        QCOMPARE(printed.load(pdf), QPdfDocument::Error::None);
+        QVERIFY2(printed.getAllText(0).text().contains(QStringLiteral("I. Ivanov, Graphene growth.")), qPrintable(printed.getAllText(0).text()));
 
         // A restart keeps the style; a template style chosen in the selector ends it.
         window = Window();
