@@ -84,6 +84,95 @@ private Q_SLOTS:
         QCOMPARE(stats.Papers, 0);
     }
 
+    // The change log: what another connection wrote or deleted after a change number, papers (their authors
+    // too), journals, groups and memberships; a membership given again is no deletion; asked again from the
+    // number returned, nothing.
+    void changeLog()
+    {
+        TDatabaseFixture db;
+        QVERIFY(db.Create());
+        TRecordingPrompts otherPrompts;
+        TdmMain other(otherPrompts, [] { return QString(); });
+        other.SetDBFileName(db.DBFileName());
+        QVERIFY(other.Connect());
+        const quint64 start = db.Dm->LastChange(); // the seed data came before the log
+        QVERIFY(db.Dm->ChangesSince(start).Empty());
+
+        const int wear = AddTestJournal(other, QStringLiteral("Wear"));
+        TPaperRecord paper;
+        paper.JID = wear;
+        paper.PType = u'J';
+        paper.Title = QStringLiteral("Thin films");
+        paper.AuthorList = {{0, QStringLiteral("Ivan"), QStringLiteral("Ivanov")}};
+        const int id = other.UpdatePaper(paper);
+        const int group = AddTestGroup(other, QStringLiteral("Cited"));
+        other.AddToGroup(group, TPaperRefs {&paper});
+        TdmMain::TLibraryChanges changes = db.Dm->ChangesSince(start);
+        QCOMPARE(changes.Papers, QList<int> {id});
+        QCOMPARE(changes.Journals, QList<int> {wear});
+        QCOMPARE(changes.Groups, QList<int> {group});
+        QCOMPARE(changes.Memberships, (QList<QPair<int, int>> {{group, id}}));
+        QVERIFY(changes.DeletedPapers.isEmpty() && changes.DeletedMemberships.isEmpty());
+        QCOMPARE(changes.Last, other.LastChange());
+        QVERIFY(db.Dm->ChangesSince(changes.Last).Empty());
+
+        // An author renamed by itself stamps the paper.
+        quint64 last = changes.Last;
+        other.ExecTransaction(QStringLiteral("UPDATE Authors SET \"LAST\" = 'Ivanoff' WHERE PID = %1").arg(id));
+        changes = db.Dm->ChangesSince(last);
+        QCOMPARE(changes.Papers, QList<int> {id});
+        QVERIFY(changes.Journals.isEmpty() && changes.Memberships.isEmpty());
+
+        // Out of the group and back: no deletion; out again: one.
+        last = changes.Last;
+        other.DeleteFromGroup(group, TPaperRefs {&paper});
+        other.AddToGroup(group, TPaperRefs {&paper});
+        changes = db.Dm->ChangesSince(last);
+        QCOMPARE(changes.Memberships, (QList<QPair<int, int>> {{group, id}}));
+        QVERIFY(changes.DeletedMemberships.isEmpty());
+        last = changes.Last;
+        other.DeleteFromGroup(group, TPaperRefs {&paper});
+        changes = db.Dm->ChangesSince(last);
+        QCOMPARE(changes.DeletedMemberships, (QList<QPair<int, int>> {{group, id}}));
+
+        // The journal deleted takes its papers and their memberships with it.
+        other.AddToGroup(group, TPaperRefs {&paper});
+        last = db.Dm->LastChange();
+        other.DeleteJournal(wear);
+        changes = db.Dm->ChangesSince(last);
+        QCOMPARE(changes.DeletedJournals, QList<int> {wear});
+        QCOMPARE(changes.DeletedPapers, QList<int> {id});
+        QCOMPARE(changes.DeletedMemberships, (QList<QPair<int, int>> {{group, id}}));
+        QVERIFY(changes.Papers.isEmpty() && changes.Memberships.isEmpty());
+        other.DeleteGoup(group);
+        QCOMPARE(db.Dm->ChangesSince(changes.Last).DeletedGroups, QList<int> {group});
+    }
+
+    // A library of version 3 gets the change log when it is opened.
+    void changeLogAddedToAnOlderLibrary()
+    {
+        TDatabaseFixture db;
+        QVERIFY(db.Create());
+        for (const char *statement : {"DROP TRIGGER PAPERS_CHANGED", "DROP TRIGGER JOURNALS_CHANGED", "DROP TRIGGER GROUPS_CHANGED",
+                 "DROP TRIGGER GROUPLIST_CHANGED", "DROP TRIGGER AUTHORS_CHANGED", "DROP TRIGGER PAPERS_GONE",
+                 "DROP TRIGGER JOURNALS_GONE", "DROP TRIGGER GROUPS_GONE", "DROP TRIGGER GROUPLIST_GONE",
+                 "DROP TABLE DELETED_ROWS", "DROP INDEX PAPERS_CHANGENO", "DROP INDEX JOURNALS_CHANGENO",
+                 "DROP INDEX GROUPS_CHANGENO", "DROP INDEX GROUPLIST_CHANGENO", "ALTER TABLE Papers DROP ChangeNo",
+                 "ALTER TABLE Journals DROP ChangeNo", "ALTER TABLE Groups DROP ChangeNo", "ALTER TABLE GroupList DROP ChangeNo",
+                 "DROP SEQUENCE GEN_CHANGES", "ALTER SEQUENCE GEN_VARNEL_VERSION RESTART WITH 3"})
+            db.Dm->ExecTransaction(QString::fromLatin1(statement));
+        QCOMPARE(db.Dm->StoredLibraryVersion(), 3);
+        QCOMPARE(db.Scalar(QStringLiteral("SELECT Count(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'DELETED_ROWS'")), 0);
+        db.Dm->Disconnect();
+        QVERIFY(db.Dm->OpenLibrary(db.DBFileName(), QString(), false));
+        QCOMPARE(db.Dm->StoredLibraryVersion(), 0 + TdmMain::LibraryVersion);
+        const quint64 before = db.Dm->LastChange();
+        const int id = db.AddPaper(db.AddJournal(QStringLiteral("Wear")), QStringLiteral("After the upgrade"));
+        QCOMPARE(db.Dm->ChangesSince(before).Papers, QList<int> {id});
+        db.Dm->DeletePaper(id);
+        QCOMPARE(db.Dm->ChangesSince(before).DeletedPapers, QList<int> {id});
+    }
+
     // A library of an older version opened: the match keys of its papers are filled, the seeded styles the user
     // left as they were get their further templates, a style the user changed keeps its own, and the upgrade
     // runs once.

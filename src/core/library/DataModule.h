@@ -113,13 +113,34 @@ public:
     // kept). UpgradeLibrary brings an older library up, each step once: new columns and indices, their values
     // for the papers already stored, and the seeded styles' further templates (a style the user changed keeps
     // its own). A step another process makes at the same time is left to it.
-    static constexpr int LibraryVersion = 3;
+    static constexpr int LibraryVersion = 4;
     int StoredLibraryVersion();
     void UpgradeLibrary();
 
     // A number that grows with every committed write of this connection (any thread): those who keep something
     // derived from the library (a bound .bib file) compare it with the number they last saw.
     quint64 ChangeCount() const { return FChanges.load(); }
+
+    // The library's change log, whoever wrote (this process, another one, another machine): what was written or
+    // deleted after a change number. Asked again with the Last it returned, it gives only what is newer; asking
+    // twice is harmless.
+    struct TLibraryChanges
+    {
+        quint64 Last = 0; // the newest change number seen (the one asked for when nothing is newer)
+        QList<int> Papers, Journals, Groups; // written (added or changed; a paper's authors count as the paper)
+        QList<QPair<int, int>> Memberships; // group, paper
+        QList<int> DeletedPapers, DeletedJournals, DeletedGroups;
+        QList<QPair<int, int>> DeletedMemberships;
+        bool Empty() const
+        {
+            return Papers.isEmpty() && Journals.isEmpty() && Groups.isEmpty() && Memberships.isEmpty()
+                && DeletedPapers.isEmpty() && DeletedJournals.isEmpty() && DeletedGroups.isEmpty()
+                && DeletedMemberships.isEmpty();
+        }
+    };
+    TLibraryChanges ChangesSince(quint64 change);
+    // The newest change number given so far (0 for a library without changes).
+    quint64 LastChange();
 
     // --- primitives -------------------------------------------------------------------------------------------
     int Open(const QString &sql);

@@ -88,6 +88,8 @@ void TdmMain::UpgradeLibrary()
         RunScript(SplitScriptResource(QStringLiteral("UpgradeTo3")));
         FillCiteKeys();
     }
+    if (version < 4)
+        RunScript(SplitScriptResource(QStringLiteral("UpgradeTo4")));
     RunScript({QStringLiteral("CREATE SEQUENCE ") + VersionGenerator,
         QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(VersionGenerator).arg(LibraryVersion)});
 }
