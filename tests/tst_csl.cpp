@@ -252,6 +252,8 @@ private Q_SLOTS:
         QCOMPARE(numeric.Bibliography(all), QStringList({QStringLiteral("[1] Later"), QStringLiteral("[2] Second"),
                                                 QStringLiteral("[3] First"), QStringLiteral("[4] Early")}));
         QCOMPARE(numeric.Citation({all[2]}, all), QStringLiteral("3"));
+        QCOMPARE(numeric.EachCitation({all[2], all[0], all[2]}, all), (QStringList {QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("3")}));
+        QCOMPARE(processor.EachCitation({all[1], all[2]}, all), (QStringList {QStringLiteral("(Alpha, 2012b)"), QStringLiteral("(Alpha, 2012a)")}));
 
         // Cites in the citation's number order; three or more consecutive numbers collapse into a range.
         TCslProcessor collapsing;

@@ -93,8 +93,10 @@ int RunWriter(TCliContext &context, const QStringList &arguments)
         groupId = GroupNamed(dm, parser.value(group), action == QLatin1String("extract"));
     if (parser.isSet(csl) && parser.isSet(styleOption))
         throw EUsageError(QStringLiteral("Give --csl or --style, not both"));
+    // Only the actions that show citations or list them need the style.
+    const bool styled = action != QLatin1String("to-text") && action != QLatin1String("extract");
     const std::unique_ptr<TCslStyle> cslStyle
-        = ChosenCslStyle(context, parser.value(csl), parser.value(locale), parser.isSet(styleOption));
+        = styled ? ChosenCslStyle(context, parser.value(csl), parser.value(locale), parser.isSet(styleOption)) : nullptr;
     TTemplateRecord style;
     TTemplater templater;
     if (action == QLatin1String("bibliography") && !cslStyle) {

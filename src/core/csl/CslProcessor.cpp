@@ -453,11 +453,25 @@ QStringList TCslProcessor::Bibliography(const QList<QJsonObject> &items, TFormat
 
 QString TCslProcessor::Citation(const QList<QJsonObject> &items, const QList<QJsonObject> &all, TFormat format)
 {
+    return CitationOf(items, Prepare(all.isEmpty() ? items : all), format);
+}
+
+QStringList TCslProcessor::EachCitation(const QList<QJsonObject> &items, const QList<QJsonObject> &all, TFormat format)
+{
+    // The bibliography's numbers and suffixes once for all the citations.
+    const std::vector<TItem> numbered = Prepare(all.isEmpty() ? items : all);
+    QStringList citations;
+    for (const QJsonObject &item : items)
+        citations << CitationOf({item}, numbered, format);
+    return citations;
+}
+
+QString TCslProcessor::CitationOf(const QList<QJsonObject> &items, const std::vector<TItem> &numbered, TFormat format)
+{
     const TCslNode *citation = FStyle.Child(QStringLiteral("citation"));
     const TCslNode *layout = citation ? citation->Child(QStringLiteral("layout")) : nullptr;
     if (!layout)
         return {};
-    const std::vector<TItem> numbered = Prepare(all.isEmpty() ? items : all);
     std::vector<TItem> cited;
     for (const QJsonObject &item : items) {
         const auto found = std::find_if(numbered.begin(), numbered.end(), [&item](const TItem &candidate) {

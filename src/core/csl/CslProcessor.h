@@ -45,6 +45,8 @@ public:
     // sort order, consecutive numbers collapsed ("[1–3]") where the style asks for it; the numbers are those of
     // the bibliography of all.
     QString Citation(const QList<QJsonObject> &items, const QList<QJsonObject> &all, TFormat format = TFormat::fText);
+    // Each item's citation alone, numbered among all (one preparation for a whole document's citations).
+    QStringList EachCitation(const QList<QJsonObject> &items, const QList<QJsonObject> &all, TFormat format = TFormat::fText);
 
     bool HasBibliography() const;
     QString StyleClass() const; // "in-text" or "note"
@@ -55,6 +57,7 @@ private:
     struct TContext;
 
     std::vector<TItem> Prepare(const QList<QJsonObject> &items);
+    QString CitationOf(const QList<QJsonObject> &items, const std::vector<TItem> &numbered, TFormat format);
     void AssignYearSuffixes(std::vector<TItem> &items);
     QString RenderLayout(const TCslNode &layout, const TItem &item, TFormat format, bool bibliography);
 

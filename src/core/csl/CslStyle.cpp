@@ -80,6 +80,11 @@ QString TCslStyle::Citation(const TPaperRecord &paper, const TPaperRefs &all, TC
     return FProcessor.Citation({CslJsonItem(paper)}, Items(all), format);
 }
 
+QStringList TCslStyle::EachCitation(const TPaperRefs &papers, const TPaperRefs &all, TCslProcessor::TFormat format)
+{
+    return FProcessor.EachCitation(Items(papers), Items(all), format);
+}
+
 QByteArray CslRtfDocument(const QStringList &rtfEntries)
 {
     // The entries are RTF already (non-ASCII as \uN?), so the document frame adds nothing to escape.

@@ -27,6 +27,8 @@ public:
     QStringList Bibliography(const TPaperRefs &papers, TCslProcessor::TFormat format);
     // The in-text citation of one paper among all those cited (their order numbers them).
     QString Citation(const TPaperRecord &paper, const TPaperRefs &all, TCslProcessor::TFormat format);
+    // Every paper's citation alone among all, in the order given.
+    QStringList EachCitation(const TPaperRefs &papers, const TPaperRefs &all, TCslProcessor::TFormat format);
     TCslProcessor &Processor() { return FProcessor; }
 
 private:

@@ -124,14 +124,13 @@ void TWordHelper::ShowStyledCitations(TPapers &papers, QStringList &missing)
         }
     }
     const TPaperRefs refs = PaperRefs(papers);
+    // Each paper's citation rendered once, however often it is cited.
+    const QStringList plain = FCsl->EachCitation(refs, refs, TCslProcessor::TFormat::fText);
+    const QStringList html = FCsl->EachCitation(refs, refs, TCslProcessor::TFormat::fHtml);
     QHash<QString, TCitationText> texts;
     for (auto found = byTag.cbegin(); found != byTag.cend(); ++found) {
-        TPaperRecord &paper = *found.value();
-        TCitationText text;
-        text.Text = FCsl->Citation(paper, refs, TCslProcessor::TFormat::fText);
-        const QString html = FCsl->Citation(paper, refs, TCslProcessor::TFormat::fHtml);
-        text.Superscript = html.startsWith(QLatin1String("<sup>")) && html.endsWith(QLatin1String("</sup>"));
-        texts.insert(found.key(), text);
+        const qsizetype at = qsizetype(std::find(refs.begin(), refs.end(), found.value()) - refs.begin());
+        texts.insert(found.key(), {plain.value(at), html.value(at).startsWith(QLatin1String("<sup>")) && html.value(at).endsWith(QLatin1String("</sup>"))});
     }
     for (const QString &tag : std::as_const(missing))
         texts.insert(tag, {QStringLiteral("CITATION NOT FOUND"), false});
