@@ -56,6 +56,19 @@ class TestMainWindow : public QObject, private TLibraryFixture
         return paper.ID;
     }
 
+    // The chosen references printed to a PDF file, as the text of its first page.
+    QString PrintedText(TfrmMain &window)
+    {
+        const QString pdf = FDir->filePath(QStringLiteral("printed.pdf"));
+        QFile::remove(pdf);
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        window.PrintReferences(printer);
+        QPdfDocument document;
+        return document.load(pdf) == QPdfDocument::Error::None ? document.getAllText(0).text() : QString();
+    }
+
     std::unique_ptr<TfrmMain> Window()
     {
         auto window = std::make_unique<TfrmMain>(*FConfig, *FDm, FPrompts);
@@ -495,14 +508,7 @@ private Q_SLOTS:
 
         choose();
         window->Commands()["NumberArabicDotActn"]->setChecked(true);
-        const QString pdf = FDir->filePath(QStringLiteral("printed.pdf"));
-        QPrinter printer;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        window->PrintReferences(printer);
-        QPdfDocument document;
-        QCOMPARE(document.load(pdf), QPdfDocument::Error::None);
-        const QString printed = document.getAllText(0).text();
+        const QString printed = PrintedText(*window);
         QVERIFY2(
             printed.contains(QStringLiteral("1. ")) && printed.contains(QStringLiteral("2. ")), qPrintable(printed));
         QVERIFY(printed.contains(model.Paper(second)->AuthorList.front().Last));
@@ -586,14 +592,8 @@ private Q_SLOTS:
         QVERIFY(copied->data(QStringLiteral("text/rtf")).contains("I. Ivanov, {\\i Graphene growth}."));
         // Printed through the style too.
         model.setData(model.index(model.RowOfPaper(FGraphene), model.ColumnOfTag(90)), Qt::Checked, Qt::CheckStateRole);
-        const QString pdf = FDir->filePath(QStringLiteral("csl-printed.pdf"));
-        QPrinter printer;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        window->PrintReferences(printer);
-        QPdfDocument printed;
-        QCOMPARE(printed.load(pdf), QPdfDocument::Error::None);
-        QVERIFY2(printed.getAllText(0).text().contains(QStringLiteral("I. Ivanov, Graphene growth.")), qPrintable(printed.getAllText(0).text()));
+        const QString printed = PrintedText(*window);
+        QVERIFY2(printed.contains(QStringLiteral("I. Ivanov, Graphene growth.")), qPrintable(printed));
 
         // A restart keeps the style; a template style chosen in the selector ends it.
         window = Window();

@@ -373,42 +373,45 @@ QString TCslProcessor::StyleClass() const
     return FStyle.Attr(QStringLiteral("class"), QStringLiteral("in-text"));
 }
 
+void TCslProcessor::SortItems(std::vector<TItem> &items, const TCslNode &sort)
+{
+    // The keys once per item, then a stable sort: items equal on every key keep the order given.
+    std::vector<std::pair<QStringList, std::size_t>> keys;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        QStringList itemKeys;
+        for (const TCslNode &key : sort.Children)
+            itemKeys << SortKey(key, items[i]);
+        keys.push_back({itemKeys, i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [&sort](const auto &a, const auto &b) {
+        for (qsizetype k = 0; k < a.first.size(); ++k) {
+            const QString &x = a.first[k], &y = b.first[k];
+            if (x == y)
+                continue;
+            // An item without the key comes after those with it, whatever the direction.
+            if (x.isEmpty() || y.isEmpty())
+                return y.isEmpty();
+            const bool descending = sort.Children[std::size_t(k)].Attr(QStringLiteral("sort")) == u"descending";
+            const int order = QString::localeAwareCompare(x, y);
+            if (order != 0)
+                return descending ? order > 0 : order < 0;
+        }
+        return false;
+    });
+    std::vector<TItem> sorted;
+    for (const auto &[k, index] : keys)
+        sorted.push_back(items[index]);
+    items = std::move(sorted);
+}
+
 std::vector<TCslProcessor::TItem> TCslProcessor::Prepare(const QList<QJsonObject> &items)
 {
     std::vector<TItem> prepared;
     for (const QJsonObject &item : items)
         prepared.push_back({item, 0, {}});
     const TCslNode *bibliography = FStyle.Child(QStringLiteral("bibliography"));
-    const TCslNode *sort = bibliography ? bibliography->Child(QStringLiteral("sort")) : nullptr;
-    if (sort) {
-        // The keys once per item, then a stable sort: items equal on every key keep the order given.
-        std::vector<std::pair<QStringList, std::size_t>> keys;
-        for (std::size_t i = 0; i < prepared.size(); ++i) {
-            QStringList itemKeys;
-            for (const TCslNode &key : sort->Children)
-                itemKeys << SortKey(key, prepared[i]);
-            keys.push_back({itemKeys, i});
-        }
-        std::stable_sort(keys.begin(), keys.end(), [sort](const auto &a, const auto &b) {
-            for (qsizetype k = 0; k < a.first.size(); ++k) {
-                const QString &x = a.first[k], &y = b.first[k];
-                if (x == y)
-                    continue;
-                // An item without the key comes after those with it, whatever the direction.
-                if (x.isEmpty() || y.isEmpty())
-                    return y.isEmpty();
-                const bool descending = sort->Children[std::size_t(k)].Attr(QStringLiteral("sort")) == u"descending";
-                const int order = QString::localeAwareCompare(x, y);
-                if (order != 0)
-                    return descending ? order > 0 : order < 0;
-            }
-            return false;
-        });
-        std::vector<TItem> sorted;
-        for (const auto &[k, index] : keys)
-            sorted.push_back(prepared[index]);
-        prepared = std::move(sorted);
-    }
+    if (const TCslNode *sort = bibliography ? bibliography->Child(QStringLiteral("sort")) : nullptr)
+        SortItems(prepared, *sort);
     for (std::size_t i = 0; i < prepared.size(); ++i)
         prepared[i].CitationNumber = int(i) + 1;
     AssignYearSuffixes(prepared);
@@ -480,27 +483,8 @@ QString TCslProcessor::CitationOf(const QList<QJsonObject> &items, const std::ve
         cited.push_back(found != numbered.end() ? *found : TItem {item, 0, {}});
     }
     // The cites in the citation's own order ("[1, 2, 5]"), else as given.
-    if (const TCslNode *sort = citation->Child(QStringLiteral("sort"))) {
-        std::vector<std::pair<QStringList, std::size_t>> keys;
-        for (std::size_t i = 0; i < cited.size(); ++i) {
-            QStringList itemKeys;
-            for (const TCslNode &key : sort->Children)
-                itemKeys << SortKey(key, cited[i]);
-            keys.push_back({itemKeys, i});
-        }
-        std::stable_sort(keys.begin(), keys.end(), [sort](const auto &a, const auto &b) {
-            for (qsizetype k = 0; k < a.first.size(); ++k) {
-                const int order = QString::localeAwareCompare(a.first[k], b.first[k]);
-                if (order != 0)
-                    return sort->Children[std::size_t(k)].Attr(QStringLiteral("sort")) == u"descending" ? order > 0 : order < 0;
-            }
-            return false;
-        });
-        std::vector<TItem> sorted;
-        for (const auto &[k, index] : keys)
-            sorted.push_back(cited[index]);
-        cited = std::move(sorted);
-    }
+    if (const TCslNode *sort = citation->Child(QStringLiteral("sort")))
+        SortItems(cited, *sort);
     QStringList cites;
     for (const TItem &one : cited) {
         const QString language = one.Data.value(QStringLiteral("language")).toString();

@@ -57,6 +57,8 @@ private:
     struct TContext;
 
     std::vector<TItem> Prepare(const QList<QJsonObject> &items);
+    // Sorted by the keys of a <sort>, stably.
+    void SortItems(std::vector<TItem> &items, const TCslNode &sort);
     QString CitationOf(const QList<QJsonObject> &items, const std::vector<TItem> &numbered, TFormat format);
     void AssignYearSuffixes(std::vector<TItem> &items);
     QString RenderLayout(const TCslNode &layout, const TItem &item, TFormat format, bool bibliography);
