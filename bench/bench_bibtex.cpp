@@ -34,30 +34,18 @@ int main(int argc, char *argv[])
     // The C tool first, three runs, the best one (the file is in the page cache by then).
     double tool = -1;
     const QString bibtool = QStandardPaths::findExecutable(QStringLiteral("bibtool"));
-    for (int run = 0; run < 3 && !bibtool.isEmpty(); ++run) {
-        const double ms = Milliseconds([&] {
-            QProcess process;
-            process.setStandardOutputFile(QProcess::nullDevice());
-            process.setStandardErrorFile(QProcess::nullDevice());
-            process.start(bibtool, {QStringLiteral("-q"), QStringLiteral("--"), QStringLiteral("new.entry.type{online}"),
-                                       QStringLiteral("-o"), QStringLiteral("/dev/null"), input});
-            process.waitForFinished(-1);
+    if (!bibtool.isEmpty())
+        tool = BestMilliseconds(3, [&] {
+            RunQuietly(bibtool, {QStringLiteral("-q"), QStringLiteral("--"), QStringLiteral("new.entry.type{online}"),
+                                    QStringLiteral("-o"), QStringLiteral("/dev/null"), input});
         });
-        tool = tool < 0 ? ms : std::min(tool, ms);
-    }
 
     // Ours: decoding the bytes, the syntax, inheritance, LaTeX and names, to records; the best of three.
     int records = 0;
-    double read = -1;
-    for (int run = 0; run < 3; ++run) {
-        int count = 0;
-        const double ms = Milliseconds([&] {
-            const QString text = DecodeText(bytes);
-            ReadBibTeXRecords(text, QString(), [&count](TCitationRecord &&) { ++count; });
-        });
-        records = count;
-        read = read < 0 ? ms : std::min(read, ms);
-    }
+    const double read = BestMilliseconds(3, [&] {
+        records = 0;
+        ReadBibTeXRecords(DecodeText(bytes), QString(), [&records](TCitationRecord &&) { ++records; });
+    });
 
     QTemporaryDir dir;
     TRecordingPrompts prompts;
@@ -86,17 +74,10 @@ int main(int argc, char *argv[])
                .arg(outcome.Failed)
                .arg(written.toUtf8().size() / 1024)
         << Qt::endl;
-    const auto line = [&out](const QString &name, const QString &figure, const QString &rest) {
-        PrintFigure(out, name, figure, rest);
-    };
-    const auto ms = MsText;
-    line(QStringLiteral("read to records (no database)"), ms(read),
-        tool > 0 ? QStringLiteral("bibtool %1 ms   ratio %2   goal: ratio <= 2")
-                       .arg(tool, 9, 'f', 1)
-                       .arg(read / tool, 5, 'f', 2)
-                 : QStringLiteral("(bibtool not installed)"));
-    line(QStringLiteral("import into the library (one transaction)"), ms(import), QStringLiteral("goal: < 10000 ms"));
-    line(QStringLiteral("load the library"), ms(load), QString());
-    line(QStringLiteral("write the library as BibTeX"), ms(write), QStringLiteral("goal: < 1000 ms"));
+    PrintFigure(out, QStringLiteral("read to records (no database)"), MsText(read),
+        BesideText(QStringLiteral("bibtool"), read, tool) + QStringLiteral("   goal: ratio <= 2"));
+    PrintFigure(out, QStringLiteral("import into the library (one transaction)"), MsText(import), QStringLiteral("goal: < 10000 ms"));
+    PrintFigure(out, QStringLiteral("load the library"), MsText(load), QString());
+    PrintFigure(out, QStringLiteral("write the library as BibTeX"), MsText(write), QStringLiteral("goal: < 1000 ms"));
     return 0;
 }

@@ -14,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -67,22 +66,6 @@ QList<QJsonObject> Articles(int count)
     return items;
 }
 
-// The best of a few runs, in milliseconds.
-double Best(int runs, const std::function<void()> &work)
-{
-    double best = -1;
-    for (int run = 0; run < runs; ++run) {
-        const double ms = Milliseconds(work);
-        best = best < 0 ? ms : std::min(best, ms);
-    }
-    return best;
-}
-
-QString Ratio(double ours, double theirs)
-{
-    return theirs > 0 ? QStringLiteral("ratio %1").arg(ours / theirs, 0, 'f', 2) : QStringLiteral("(not measured)");
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -118,7 +101,7 @@ int main(int argc, char *argv[])
     out << "CSL styles, " << count << " journal articles" << Qt::endl;
     // The preview: the style read and one reference rendered, as the chooser does on every style it shows.
     const QString apa = folder + QStringLiteral("/apa.csl");
-    const double withLoading = Best(5, [&] {
+    const double withLoading = BestMilliseconds(5, [&] {
         TCslProcessor processor;
         processor.LoadStyle(apa);
         processor.SetLocale(QString());
@@ -128,7 +111,7 @@ int main(int argc, char *argv[])
     TCslProcessor loaded;
     loaded.LoadStyle(apa);
     loaded.SetLocale(QString());
-    const double one = Best(5, [&] {
+    const double one = BestMilliseconds(5, [&] {
         for (int i = 0; i < 100; ++i)
             loaded.Bibliography({items[i % items.size()]}, TCslProcessor::TFormat::fHtml);
     }) / 100;
@@ -141,7 +124,7 @@ int main(int argc, char *argv[])
     for (const char *name : {"apa", "nature", "ieee"}) {
         const QString style = folder + u'/' + QString::fromLatin1(name) + QStringLiteral(".csl");
         int entries = 0;
-        const double ours = Best(3, [&] {
+        const double ours = BestMilliseconds(3, [&] {
             TCslProcessor processor;
             processor.LoadStyle(style);
             processor.SetLocale(QString());
@@ -149,24 +132,17 @@ int main(int argc, char *argv[])
         });
         double theirs = -1;
         if (!pandoc.isEmpty()) {
-            theirs = Best(3, [&] {
-                QProcess process;
-                process.setStandardOutputFile(QProcess::nullDevice());
-                process.start(pandoc, {QStringLiteral("--citeproc"), QStringLiteral("--csl"), style,
-                                          QStringLiteral("--bibliography"), json, QStringLiteral("-t"), QStringLiteral("plain"), document});
-                process.waitForFinished(-1);
+            theirs = BestMilliseconds(3, [&] {
+                RunQuietly(pandoc, {QStringLiteral("--citeproc"), QStringLiteral("--csl"), style, QStringLiteral("--bibliography"),
+                                       json, QStringLiteral("-t"), QStringLiteral("plain"), document});
             });
         }
         PrintFigure(out, QStringLiteral("%1 references, %2").arg(entries).arg(QString::fromLatin1(name)), MsText(ours),
-            QStringLiteral("pandoc citeproc %1, %2 (goal < 1)").arg(theirs < 0 ? QStringLiteral("not installed") : MsText(theirs).trimmed(), Ratio(ours, theirs)));
+            BesideText(QStringLiteral("pandoc citeproc"), ours, theirs) + QStringLiteral("   goal: ratio < 1"));
         if (hasOracle) {
-            const double js = Best(1, [&] {
-                QProcess process;
-                process.setStandardOutputFile(QProcess::nullDevice());
-                process.start(node, {oracle + QStringLiteral("/render.js"), json, style});
-                process.waitForFinished(-1);
-            });
-            PrintFigure(out, QStringLiteral("  citeproc-js under node, %1").arg(QString::fromLatin1(name)), MsText(js), Ratio(ours, js));
+            const double js = Milliseconds([&] { RunQuietly(node, {oracle + QStringLiteral("/render.js"), json, style}); });
+            PrintFigure(out, QStringLiteral("  citeproc-js under node, %1").arg(QString::fromLatin1(name)), MsText(js),
+                QStringLiteral("ratio %1").arg(ours / js, 5, 'f', 2));
         }
     }
     return 0;

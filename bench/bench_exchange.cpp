@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -52,14 +51,8 @@ int main(int argc, char *argv[])
 
     double converter = -1;
     const QString ris2xml = QStandardPaths::findExecutable(QStringLiteral("ris2xml"));
-    if (!ris2xml.isEmpty()) {
-        converter = Milliseconds([&] {
-            QProcess process;
-            process.setStandardOutputFile(QProcess::nullDevice());
-            process.start(ris2xml, {QStringLiteral("-i"), QStringLiteral("utf8"), input});
-            process.waitForFinished(-1);
-        });
-    }
+    if (!ris2xml.isEmpty())
+        converter = Milliseconds([&] { RunQuietly(ris2xml, {QStringLiteral("-i"), QStringLiteral("utf8"), input}); });
     TRISImporter::TOutcome outcome;
     const double import = Milliseconds([&] {
         TRISImporter importer(dm);
@@ -79,17 +72,10 @@ int main(int argc, char *argv[])
                .arg(outcome.Failed)
                .arg(stats.Papers)
         << Qt::endl;
-    const auto line = [&out](const QString &name, const QString &figure, const QString &rest) {
-        PrintFigure(out, name, figure, rest);
-    };
-    const auto ms = MsText;
-    line(QStringLiteral("import (one transaction)"), ms(import),
-        converter > 0 ? QStringLiteral("ris2xml %1 ms   ratio %2   goal: ratio <= 2, < 5000 ms")
-                            .arg(converter, 9, 'f', 1)
-                            .arg(import / converter, 5, 'f', 2)
-                      : QStringLiteral("(ris2xml not installed)   goal: < 5000 ms"));
-    line(QStringLiteral("import peak memory"), QStringLiteral("%1 MB").arg(importPeak, 9), QStringLiteral("goal: < 200 MB"));
-    line(QStringLiteral("backup"), ms(backup), QStringLiteral("goal: < 10000 ms"));
-    line(QStringLiteral("restore"), ms(restore), QStringLiteral("goal: < 10000 ms"));
+    PrintFigure(out, QStringLiteral("import (one transaction)"), MsText(import),
+        BesideText(QStringLiteral("ris2xml"), import, converter) + QStringLiteral("   goal: ratio <= 2, < 5000 ms"));
+    PrintFigure(out, QStringLiteral("import peak memory"), QStringLiteral("%1 MB").arg(importPeak, 9), QStringLiteral("goal: < 200 MB"));
+    PrintFigure(out, QStringLiteral("backup"), MsText(backup), QStringLiteral("goal: < 10000 ms"));
+    PrintFigure(out, QStringLiteral("restore"), MsText(restore), QStringLiteral("goal: < 10000 ms"));
     return 0;
 }

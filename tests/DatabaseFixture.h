@@ -68,6 +68,15 @@ struct TDatabaseFixture
 
     int AddJournal(const QString &title, QChar type = u'J') { return AddTestJournal(*Dm, title, type); }
 
+    // Every paper of the library, in the order of the full paper list.
+    TPapers AllPapers()
+    {
+        TPapers papers;
+        Dm->PrepareAllPaperList();
+        Dm->GetPapers(papers);
+        return papers;
+    }
+
     TPapers LoadPaper(int id)
     {
         TPapers papers;

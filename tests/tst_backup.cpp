@@ -80,9 +80,7 @@ class TestBackup : public QObject
         FDb->Dm->AddGroup(QStringLiteral("Folder"), 100);
         FDb->Dm->AddGroup(QStringLiteral("Inner"), 1);
         FDb->Dm->AddGroup(QStringLiteral("Empty"), 0);
-        TPapers papers;
-        FDb->Dm->PrepareAllPaperList();
-        FDb->Dm->GetPapers(papers);
+        const TPapers papers = FDb->AllPapers();
         QCOMPARE(papers.size(), std::size_t(3));
         FDb->Dm->AddToGroupByName(QStringLiteral("Inner"), papers[2]->FileName);
         FDb->Dm->AddToGroupByName(QStringLiteral("Inner"), papers[0]->FileName);
@@ -92,9 +90,7 @@ class TestBackup : public QObject
     // Every field of every paper (IDs aside), with its container's and its file's content.
     QStringList PaperSnapshot()
     {
-        TPapers papers;
-        FDb->Dm->PrepareAllPaperList();
-        FDb->Dm->GetPapers(papers);
+        const TPapers papers = FDb->AllPapers();
         QStringList rows;
         for (const auto &p : papers) {
             QStringList authors;
@@ -338,13 +334,9 @@ private Q_SLOTS:
         TRISImporter importer(*other.Dm);
         for (const QString &file : files)
             QCOMPARE(importer.Parse(ReadTextLines(dir.filePath(file)), true).Added, 1);
-        TPapers imported;
-        other.Dm->PrepareAllPaperList();
-        other.Dm->GetPapers(imported);
+        const TPapers imported = other.AllPapers();
         QCOMPARE(imported.size(), std::size_t(8));
-        TPapers original;
-        FDb->Dm->PrepareAllPaperList();
-        FDb->Dm->GetPapers(original);
+        const TPapers original = FDb->AllPapers();
         for (const auto &read : imported) {
             const auto same = std::find_if(original.begin(), original.end(),
                 [&](const auto &paper) { return paper->Title == read->Title; });
@@ -632,9 +624,7 @@ private Q_SLOTS:
     void syncLocalFiles()
     {
         FillLibrary();
-        TPapers papers;
-        FDb->Dm->PrepareAllPaperList();
-        FDb->Dm->GetPapers(papers);
+        const TPapers papers = FDb->AllPapers();
         QVERIFY(WriteTestFile(PaperFullPath(FDb->Library, *papers[0]), "%PDF-1.4"));
         FDb->Dm->SetLocal(papers[1]->ID, true); // marked, but no file
         SyncLocalFiles(*FDb->Dm, FDb->Library);

@@ -45,14 +45,6 @@ class TestBibTeX : public QObject
         return importer.Parse(SplitLines(text), false);
     }
 
-    TPapers AllPapers()
-    {
-        TPapers papers;
-        FDb->Dm->PrepareAllPaperList();
-        FDb->Dm->GetPapers(papers);
-        return papers;
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -154,7 +146,7 @@ private Q_SLOTS:
         QFETCH(QString, names);
         QFETCH(QStringList, people);
         QVERIFY(Import(QStringLiteral("@article{k, title={T}, journal={J}, year=2000, author={%1}}").arg(names)).Added == 1);
-        const TPapers papers = AllPapers();
+        const TPapers papers = FDb->AllPapers();
         QStringList stored;
         for (const TAuthorRecord &author : papers.front()->AuthorList)
             stored << author.Last + u'|' + author.First;
@@ -233,7 +225,7 @@ private Q_SLOTS:
         QFETCH(QStringList, fields);
         const TRISImporter::TOutcome outcome = Import(bib);
         QVERIFY2(outcome.Failed == 0, qPrintable(outcome.Skipped.join(u'\n')));
-        const TPapers papers = AllPapers();
+        const TPapers papers = FDb->AllPapers();
         QVERIFY(!papers.empty());
         ComparePaperFields(*papers.front(), fields);
     }
@@ -257,7 +249,7 @@ private Q_SLOTS:
         QVERIFY2(outcome.Skipped[1].contains(QStringLiteral("(line 3)")), qPrintable(outcome.Skipped[1]));
         QVERIFY2(outcome.Skipped[2].contains(QStringLiteral("line 6")), qPrintable(outcome.Skipped[2]));
         QStringList titles;
-        for (const auto &paper : AllPapers())
+        for (const auto &paper : FDb->AllPapers())
             titles << paper->Title;
         QCOMPARE(titles, QStringList({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}));
     }
@@ -281,7 +273,7 @@ private Q_SLOTS:
         int jid = 0, pid = 0;
         const TRISImporter::TOutcome outcome = ImportCitationFile(*FDb->Dm, file, FDb->Library, jid, pid);
         QCOMPARE(outcome.Added, 1);
-        QCOMPARE(AllPapers().front()->Title, QStringLiteral("Müller"));
+        QCOMPARE(FDb->AllPapers().front()->Title, QStringLiteral("Müller"));
     }
 
     // A "file" field that names an existing PDF (absolute, relative to the .bib, or in a manager's form)
@@ -318,7 +310,7 @@ private Q_SLOTS:
         out.close();
         int jid = 0, pid = 0;
         QCOMPARE(ImportCitationFile(*FDb->Dm, bib, FDb->Library, jid, pid).Added, 1);
-        const TPapers papers = AllPapers();
+        const TPapers papers = FDb->AllPapers();
         QCOMPARE(papers.front()->Local, attached);
         if (attached) {
             QFile copy(StoredPaperPath(FDb->Library, *papers.front()));
@@ -337,12 +329,12 @@ private Q_SLOTS:
             "@article{second, title={Same}, journal={J}, year=2001, author={A, Bob}, volume={7}, doi={10.1/x}}"));
         QCOMPARE(outcome.Updated, 1);
         QCOMPARE(outcome.Added, 0);
-        const TPapers papers = AllPapers();
+        const TPapers papers = FDb->AllPapers();
         QCOMPARE(papers.size(), std::size_t(1));
         ComparePaperFields(*papers.front(), {QStringLiteral("Key=first"), QStringLiteral("Volume=7"),
                                            QStringLiteral("DOI=10.1/x"), QStringLiteral("Authors=A|Bob")});
         QCOMPARE(Import(QStringLiteral("@article{third, title={Other title}, doi={https://doi.org/10.1/X}}")).Updated, 1);
-        QCOMPARE(AllPapers().size(), std::size_t(1));
+        QCOMPARE(FDb->AllPapers().size(), std::size_t(1));
     }
 
     // --- export --------------------------------------------------------------------------------------------
@@ -355,7 +347,7 @@ private Q_SLOTS:
         int jid = 0, pid = 0;
         const TRISImporter::TOutcome first = ImportCitationFile(*FDb->Dm, source, FDb->Library, jid, pid);
         QVERIFY2(first.Failed == 0, qPrintable(first.Skipped.join(u'\n')));
-        const TPapers papers = AllPapers();
+        const TPapers papers = FDb->AllPapers();
         QCOMPARE(int(papers.size()), first.Added);
         // A book of editors only (filed under its editors, whose stored rows carry IDs) has editors in CSL-JSON.
         const QJsonObject edited = CslJsonItem(*FDb->LoadPaper(FDb->Dm->PaperWithCiteKey(QStringLiteral("eds2015"))).front());
@@ -370,9 +362,7 @@ private Q_SLOTS:
             TRISImporter importer(*other.Dm);
             const TRISImporter::TOutcome second = importer.Parse(SplitLines(text), false);
             QVERIFY2(second.Failed == 0, qPrintable(second.Skipped.join(u'\n')));
-            TPapers again;
-            other.Dm->PrepareAllPaperList();
-            other.Dm->GetPapers(again);
+            const TPapers again = other.AllPapers();
             QCOMPARE(again.size(), papers.size());
             for (std::size_t i = 0; i < papers.size(); ++i) {
                 QStringList before = Describe(*papers[i]), after = Describe(*again[i]);
@@ -489,8 +479,8 @@ private Q_SLOTS:
         // An imported key held by another paper gets a suffix too, as does a key a file gives twice.
         QCOMPARE(Import(QStringLiteral("@article{ivanov2012thin, title={Other}, journal={J}, year=1999}\n"
                                        "@article{ivanov2012thin, title={Yet another}, journal={J}, year=1998}")).Added, 2);
-        QCOMPARE(FDb->Dm->PaperWithCiteKey(QStringLiteral("ivanov2012thinc")), AllPapers()[3]->ID);
-        QCOMPARE(FDb->Dm->PaperWithCiteKey(QStringLiteral("ivanov2012thind")), AllPapers()[4]->ID);
+        QCOMPARE(FDb->Dm->PaperWithCiteKey(QStringLiteral("ivanov2012thinc")), FDb->AllPapers()[3]->ID);
+        QCOMPARE(FDb->Dm->PaperWithCiteKey(QStringLiteral("ivanov2012thind")), FDb->AllPapers()[4]->ID);
         // A changed title keeps the key.
         TPapers first = FDb->LoadPaper(FDb->Dm->PaperWithCiteKey(QStringLiteral("ivanov2012thin")));
         first.front()->Title = QStringLiteral("Completely different");
@@ -513,7 +503,7 @@ private Q_SLOTS:
     void keysAndExtrasSurviveTheBackupRecords()
     {
         QCOMPARE(Import(QStringLiteral("@incollection{kept, title={T}, booktitle={B}, publisher={P}, series={S}, year=2000}")).Added, 1);
-        const TPapers papers = AllPapers();
+        const TPapers papers = FDb->AllPapers();
         QStringList lines;
         PutToRIS(*papers.front(), false, lines);
         lines.insert(lines.size() - 1, QStringLiteral("ID  - ") + papers.front()->CiteKey);
@@ -544,7 +534,7 @@ private Q_SLOTS:
         ])");
         const TRISImporter::TOutcome outcome = Import(json);
         QVERIFY2(outcome.Added == 2, qPrintable(outcome.Skipped.join(u'\n')));
-        const TPapers papers = AllPapers();
+        const TPapers papers = FDb->AllPapers();
         ComparePaperFields(*papers[0], {QStringLiteral("Type=J"), QStringLiteral("Title=Deep water"), QStringLiteral("Journal=Nature"),
                                       QStringLiteral("Abbrv=Nat."), QStringLiteral("Year=2020"), QStringLiteral("Volume=5"),
                                       QStringLiteral("Issue=2"), QStringLiteral("Pages=10|20"), QStringLiteral("DOI=10.1038/x"),
@@ -565,9 +555,7 @@ private Q_SLOTS:
         QVERIFY(other.Create());
         TRISImporter importer(*other.Dm);
         QCOMPARE(importer.Parse(SplitLines(text), false).Added, 2);
-        TPapers again;
-        other.Dm->PrepareAllPaperList();
-        other.Dm->GetPapers(again);
+        const TPapers again = other.AllPapers();
         for (std::size_t i = 0; i < papers.size(); ++i)
             QCOMPARE(Describe(*again[i]), Describe(*papers[i]));
     }
@@ -598,7 +586,7 @@ private Q_SLOTS:
         };
         QCOMPARE(RewriteBoundBibFiles(*FDb->Dm, options, FDb->Library), QStringList({file}));
         QCOMPARE(fileText(), QString());
-        TPapers papers = AllPapers();
+        TPapers papers = FDb->AllPapers();
         FDb->Dm->AddToGroup(gid, TPaperRefs {papers[0].get()});
         QCOMPARE(RewriteBoundBibFiles(*FDb->Dm, options, FDb->Library), QStringList({file}));
         QVERIFY(fileText().startsWith(QStringLiteral("@article{one,")));

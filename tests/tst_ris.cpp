@@ -36,14 +36,6 @@ class TestRIS : public QObject
         return outcome;
     }
 
-    TPapers AllPapers()
-    {
-        TPapers papers;
-        FDb->Dm->PrepareAllPaperList();
-        FDb->Dm->GetPapers(papers);
-        return papers;
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -305,7 +297,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.Records, titles.size() + skipped);
         QCOMPARE(outcome.Added, titles.size());
         QStringList stored;
-        for (const auto &paper : AllPapers())
+        for (const auto &paper : FDb->AllPapers())
             stored << paper->Title;
         QCOMPARE(stored, titles);
         QCOMPARE(FDb->Prompts.Messages(), QStringList()); // the caller reports, once
@@ -329,7 +321,7 @@ private Q_SLOTS:
         QCOMPARE(report.Details, QStringLiteral("Skipped records:\n") + outcome.Skipped.front());
         ReportImport(FDb->Prompts, outcome, false);
         QCOMPARE(FDb->Prompts.Messages(), QStringList {report.Text + QStringLiteral("\n\n") + report.Details});
-        QCOMPARE(AllPapers().front()->DOI, QStringLiteral("10.1000/a")); // the duplicate completed the paper
+        QCOMPARE(FDb->AllPapers().front()->DOI, QStringLiteral("10.1000/a")); // the duplicate completed the paper
     }
 
     void noRecords()
@@ -596,7 +588,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.Merged, merged);
         QCOMPARE(outcome.Failed, skipped);
         QCOMPARE(outcome.Skipped.size(), skipped);
-        const TPapers papers = AllPapers();
+        const TPapers papers = FDb->AllPapers();
         QCOMPARE(int(papers.size()), added);
         for (const auto &paper : papers) {
             QVERIFY2(!paper->Title.trimmed().isEmpty(), qPrintable(QString::number(paper->ID)));
@@ -658,7 +650,7 @@ private Q_SLOTS:
         QFETCH(int, index);
         QFETCH(QStringList, fields);
         Import(ReadTextLines(QStringLiteral(VARNEL_FIXTURES "/corpus/") + file).join(u'\n'));
-        const TPapers papers = AllPapers();
+        const TPapers papers = FDb->AllPapers();
         QVERIFY(index < int(papers.size()));
         ComparePaperFields(*papers[std::size_t(index)], fields);
     }
@@ -676,7 +668,7 @@ private Q_SLOTS:
         QCOMPARE(second.Updated, 100);
         QCOMPARE(second.Stored, 100);
         QSet<QString> dois;
-        const TPapers papers = AllPapers();
+        const TPapers papers = FDb->AllPapers();
         QCOMPARE(papers.size(), std::size_t(100));
         for (const auto &paper : papers) {
             if (paper->DOI.isEmpty())
@@ -704,7 +696,7 @@ private Q_SLOTS:
             "VL  - 12\nAB  - \nKW  - dlc\nER  - \n"));
         QCOMPARE(byDoi.Updated, 1);
         QCOMPARE(byDoi.Added, 0);
-        TPapers papers = AllPapers();
+        TPapers papers = FDb->AllPapers();
         QCOMPARE(papers.size(), std::size_t(1));
         ComparePaperFields(*papers[0],
             {QStringLiteral("Title=Wear of DLC films."), QStringLiteral("Journal=Journal of Wear & Tear"),
@@ -723,7 +715,7 @@ private Q_SLOTS:
             "TY  - JOUR\nTI  - Wear of DLC films\nJO  - Journal of wear and tear\nPY  - 2019\nAU  - Kuznetsov, K\nER  - \n"));
         QCOMPARE(byTitle.Updated, 1);
         QCOMPARE(byTitle.Added, 2);
-        papers = AllPapers();
+        papers = FDb->AllPapers();
         QCOMPARE(papers.size(), std::size_t(3));
         QCOMPARE(papers[0]->URL, QStringLiteral("https://example.org/dlc"));
         QCOMPARE(papers[0]->AuthorList.size(), 3);
@@ -753,7 +745,7 @@ private Q_SLOTS:
         Import(QStringLiteral("TY  - JOUR\nT1  - B\nJO  - PloS one\nJA  - PLoS One\nVL  - 7\nER  - \n"
                               "TY  - JOUR\nT1  - C\nJF  - Addiction Research and Theory\nER  - \n"
                               "TY  - JOUR\nT1  - D\nJF  - Addiction Research & Theory\nER  - \n"));
-        const TPapers papers = AllPapers();
+        const TPapers papers = FDb->AllPapers();
         QCOMPARE(papers.size(), std::size_t(4));
         QCOMPARE(papers[0]->JID, papers[1]->JID);
         QCOMPARE(papers[2]->JID, papers[3]->JID);
@@ -770,7 +762,7 @@ private Q_SLOTS:
     {
         for (const QString &file : QDir(QStringLiteral(VARNEL_FIXTURES "/corpus")).entryList({QStringLiteral("*.ris"), QStringLiteral("*.enw")}))
             Import(ReadTextLines(QStringLiteral(VARNEL_FIXTURES "/corpus/") + file).join(u'\n'));
-        const TPapers papers = AllPapers();
+        const TPapers papers = FDb->AllPapers();
         QVERIFY2(papers.size() > 200, qPrintable(QString::number(papers.size())));
         QSet<QChar> types;
         TTemplates styles;
@@ -828,7 +820,7 @@ private Q_SLOTS:
         QVERIFY(WriteTestFile(file, bytes));
         const TRISImporter::TOutcome outcome = Import(ReadTextLines(file).join(u'\n'));
         QCOMPARE(outcome.Stored, stored);
-        const TPapers papers = AllPapers();
+        const TPapers papers = FDb->AllPapers();
         QCOMPARE(int(papers.size()), stored);
         if (stored) {
             QCOMPARE(papers.front()->Title, QStringLiteral("Синтез графена"));

@@ -58,16 +58,14 @@ int RunCiteKeys(TCliContext &context, const QStringList &arguments)
     TPapers papers = LoadSelection(context, parser, 0, true);
     if (parser.isSet(regenerate)) {
         QList<int> ids;
-        for (const auto &paper : papers)
+        QStringList again;
+        for (const auto &paper : papers) {
             ids << paper->ID;
+            again << QString::number(paper->ID);
+        }
         TdmMain &dm = context.Library();
         dm.RegenerateCiteKeys(ids);
-        papers = LoadPapersById(dm, [&] {
-            QStringList list;
-            for (const int id : ids)
-                list << QString::number(id);
-            return list;
-        }());
+        papers = LoadPapersById(dm, again);
     }
     PrintRecords(
         context, papers, parser.isSet(JsonOption()),

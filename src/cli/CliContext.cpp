@@ -213,8 +213,7 @@ std::unique_ptr<TCslStyle> ChosenCslStyle(TCliContext &context, const QString &c
         return nullptr;
     auto style = std::make_unique<TCslStyle>();
     QString error;
-    if (!style->Load(name, CslOwnFolder(context.Config().DataFolder()), locale,
-            context.Config().GetOptions<TOtherOptions>().CslLocale(), &error))
+    if (!LoadUserCslStyle(*style, context.Config(), name, locale, &error))
         throw EVarnelError(error);
     return style;
 }

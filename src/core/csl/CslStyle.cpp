@@ -2,6 +2,8 @@
 
 #include "CslCatalog.h"
 #include "exchange/CslJson.h"
+#include "shell/Config.h"
+#include "shell/Options.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +57,11 @@ bool TCslStyle::Load(const QString &nameOrPath, const QString &ownFolder, const 
     FTitle = info.Title;
     FLoaded = true;
     return true;
+}
+
+bool LoadUserCslStyle(TCslStyle &style, TConfig &config, const QString &nameOrPath, const QString &locale, QString *error)
+{
+    return style.Load(nameOrPath, CslOwnFolder(config.DataFolder()), locale, config.GetOptions<TOtherOptions>().CslLocale(), error);
 }
 
 namespace {

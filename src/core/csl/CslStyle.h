@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class TConfig;
+
 // The user's own CSL styles: the data folder's "CSL" folder.
 QString CslOwnFolder(const QString &dataFolder);
 
@@ -37,6 +39,10 @@ private:
     QString FTitle;
     bool FLoaded = false;
 };
+
+// A style as the user's settings find it: their own styles in the data folder, the language of [Options] CslLocale
+// for a style without one of its own (a locale given wins over both). False with the reason.
+bool LoadUserCslStyle(TCslStyle &style, TConfig &config, const QString &nameOrPath, const QString &locale, QString *error);
 
 // The entries as one RTF document (one paragraph each) and as an HTML fragment (one <div> each).
 QByteArray CslRtfDocument(const QStringList &rtfEntries);

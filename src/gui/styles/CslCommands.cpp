@@ -61,7 +61,7 @@ bool TfrmMain::ActivateCslStyle(const QString &name)
     TOtherOptions &options = FConfig.GetOptions<TOtherOptions>();
     auto style = std::make_unique<TCslStyle>();
     QString error;
-    if (!style->Load(name, CslStyleFolder(), QString(), options.CslLocale(), &error)) {
+    if (!LoadUserCslStyle(*style, FConfig, name, QString(), &error)) {
         FPrompts.ShowMessage(error + u'.', TMessageKind::mkError);
         return false;
     }
