@@ -2,6 +2,7 @@
 #include "LoopbackHttpServer.h"
 #include "TerminalPrompts.h"
 #include "TestFiles.h"
+#include "TestPdfs.h"
 #include "VarnelVersion.h"
 #include "DatabaseFixture.h"
 #include "exchange/Backup.h"
@@ -468,6 +469,100 @@ private Q_SLOTS:
         QVERIFY2(run.Err.contains(QStringLiteral("Record 1 (line 1): The record has no title")), qPrintable(run.Err));
     }
 
+    // PDFs made papers by the tool: by a DOI in the text, by an arXiv identifier (through arXiv's DOI), from the
+    // file's own title when nothing is found or the resolver knows no citation; the same file given again, and a
+    // file that is no PDF. Then the papers found through the search index, PDF text included.
+    void pdfPapersAndTextSearch()
+    {
+        using TResponse = TLoopbackHttpServer::TResponse;
+        TLoopbackHttpServer server([](const TLoopbackHttpServer::TRequest &request) {
+            const bool ris = request.Headers.value("accept") == "application/x-research-info-systems";
+            if (ris && request.Target == "http://dx.doi.org/10.5555/zymurgy.2020.1")
+                return TResponse {200, {}, "TY  - JOUR\r\nT1  - Zymurgy of the ancients\r\nAU  - Müller, Hans\r\n"
+                                            "JO  - Journal of Brewing\r\nPY  - 2020\r\nDO  - 10.5555/zymurgy.2020.1\r\nER  - \r\n"};
+            if (ris && request.Target == "http://dx.doi.org/10.48550/arXiv.2101.00001")
+                return TResponse {200, {}, "TY  - JOUR\r\nT1  - Yeast genomes at scale\r\nAU  - Ruiz, Ana\r\n"
+                                            "JO  - arXiv\r\nPY  - 2021\r\nDO  - 10.48550/arXiv.2101.00001\r\nER  - \r\n"};
+            return TResponse {404, {}, {}};
+        });
+        QVERIFY(WriteTestFile(Path(QStringLiteral("data/varnel.ini")),
+            "[Proxy]\nProxy=127.0.0.1\nPort=" + QByteArray::number(server.Port()) + "\n"));
+        const QString cited = Path(QStringLiteral("in/cited.pdf")), arxiv = Path(QStringLiteral("in/preprint.pdf")),
+                      plain = Path(QStringLiteral("in/scan-0042.pdf")), unknown = Path(QStringLiteral("in/unknown.pdf")),
+                      text = Path(QStringLiteral("in/notes.txt"));
+        QVERIFY(QDir().mkpath(Path(QStringLiteral("in"))));
+        QVERIFY(WriteTestPdf(cited, {QStringLiteral("Journal of Brewing 12 (2020) 1-9\nhttps://doi.org/10.5555/zymurgy.2020.1\n"
+                                                    "The zymurgy of ancient breweries in Flanders.")}));
+        QVERIFY(WriteTestPdf(arxiv, {QStringLiteral("arXiv:2101.00001v2 [q-bio.GN] 4 Jan 2021\nYeast genomes at scale")}));
+        QVERIFY(WriteTestPdf(plain, {QStringLiteral("Some notes on cellar practice and barrel hygiene.")},
+            QStringLiteral("Notes on cellar practice")));
+        QVERIFY(WriteTestPdf(unknown, {QStringLiteral("doi:10.5555/unknown.1 A paper the resolver does not know.")}));
+        QVERIFY(WriteTestFile(text, "not a PDF"));
+
+        TRun run = Tool({QStringLiteral("add-pdf"), cited, arxiv, plain, unknown, cited, text});
+        QCOMPARE(run.Code, 1); // the text file
+        const QStringList lines = run.Out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 5);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("cited.pdf: doi:10.5555/zymurgy.2020.1 → paper ")), qPrintable(lines[0]));
+        QVERIFY2(lines[1].startsWith(QStringLiteral("preprint.pdf: arXiv:2101.00001v2 → paper ")), qPrintable(lines[1]));
+        QVERIFY2(lines[2].startsWith(QStringLiteral("scan-0042.pdf: no identifier found; paper ")), qPrintable(lines[2]));
+        QVERIFY2(lines[2].endsWith(QStringLiteral("\"Notes on cellar practice\" in Unsorted PDFs, marked for review")), qPrintable(lines[2]));
+        QVERIFY2(lines[3].startsWith(QStringLiteral("unknown.pdf: doi:10.5555/unknown.1 not looked up: ")), qPrintable(lines[3]));
+        QVERIFY2(lines[4].startsWith(QStringLiteral("cited.pdf: already in the library (paper ")), qPrintable(lines[4]));
+        QVERIFY2(run.Err.startsWith(QStringLiteral("notes.txt: the file is not a PDF")), qPrintable(run.Err));
+        QVERIFY(QFileInfo::exists(cited)); // copied, as nothing else is set
+
+        const QJsonArray papers = Json({QStringLiteral("papers"), QStringLiteral("--all"), QStringLiteral("--json")});
+        QCOMPARE(papers.size(), 4);
+        const auto paper = [&papers](const QString &title) {
+            for (const QJsonValue &value : papers)
+                if (value.toObject()[QStringLiteral("Title")].toString() == title)
+                    return value.toObject();
+            return QJsonObject();
+        };
+        const QJsonObject zymurgy = paper(QStringLiteral("Zymurgy of the ancients"));
+        QCOMPARE(zymurgy[QStringLiteral("DOI")].toString(), QStringLiteral("10.5555/zymurgy.2020.1"));
+        QVERIFY(zymurgy[QStringLiteral("Local")].toBool());
+        QVERIFY(!zymurgy[QStringLiteral("Review")].toBool());
+        const QString stored = Path(QStringLiteral("data/Library/")) + zymurgy[QStringLiteral("Folder")].toString()
+            + zymurgy[QStringLiteral("FileName")].toString() + QStringLiteral(".pdf");
+        QCOMPARE(ReadTestFile(stored), ReadTestFile(cited));
+        QCOMPARE(paper(QStringLiteral("Yeast genomes at scale"))[QStringLiteral("DOI")].toString(), QStringLiteral("10.48550/arXiv.2101.00001"));
+        const QJsonObject notes = paper(QStringLiteral("Notes on cellar practice"));
+        QVERIFY(notes[QStringLiteral("Review")].toBool());
+        QVERIFY(notes[QStringLiteral("Local")].toBool());
+        QCOMPARE(notes[QStringLiteral("Journal")].toObject()[QStringLiteral("Title")].toString(), QStringLiteral("Unsorted PDFs"));
+        const QJsonObject unknownPaper = paper(QStringLiteral("unknown"));
+        QVERIFY(unknownPaper[QStringLiteral("Review")].toBool());
+        QCOMPARE(unknownPaper[QStringLiteral("DOI")].toString(), QStringLiteral("10.5555/unknown.1"));
+
+        // The papers marked for review, by the search condition.
+        const QJsonArray review = Json({QStringLiteral("search"), QStringLiteral("--review"), QStringLiteral("--json")});
+        QStringList reviewTitles;
+        for (const QJsonValue &value : review)
+            reviewTitles << value.toObject()[QStringLiteral("Title")].toString();
+        reviewTitles.sort();
+        QCOMPARE(reviewTitles, (QStringList {QStringLiteral("Notes on cellar practice"), QStringLiteral("unknown")}));
+
+        // The index is built by the first search; PDF text, accents and fields are searched.
+        run = Tool({QStringLiteral("search"), QStringLiteral("--text"), QStringLiteral("flanders")});
+        QCOMPARE(run.Code, 0);
+        QCOMPARE(run.Out.section(u'\t', 0, 0), zymurgy[QStringLiteral("ID")].toVariant().toString());
+        QVERIFY2(run.Out.contains(QStringLiteral("zymurgy of ancient breweries in Flanders")), qPrintable(run.Out));
+        QCOMPARE(run.Out.count(u'\n'), 1);
+        const QJsonArray found = Json({QStringLiteral("search"), QStringLiteral("--text"), QStringLiteral("author:muller"), QStringLiteral("--json")});
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0].toObject()[QStringLiteral("Title")].toString(), QStringLiteral("Zymurgy of the ancients"));
+        QVERIFY(found[0].toObject()[QStringLiteral("Weight")].toDouble() > 0);
+        run = Tool({QStringLiteral("search"), QStringLiteral("--text"), QStringLiteral("text:barrel OR title:yeast")});
+        QCOMPARE(run.Out.count(u'\n'), 2);
+        run = Tool({QStringLiteral("index")});
+        QCOMPARE(run.Code, 0);
+        QVERIFY2(run.Out.startsWith(QStringLiteral("4 papers indexed, 0 PDF texts to read")), qPrintable(run.Out));
+        run = Tool({QStringLiteral("search"), QStringLiteral("--text"), QStringLiteral("x"), QStringLiteral("--title"), QStringLiteral("y")});
+        QCOMPARE(run.Code, 2);
+    }
+
     // The library is replaced only when nobody else has it open: a restore or an emptying while another run of
     // the tool (here one reading its input) has it open is refused, and goes through once it has ended.
     void replacingWhileAnotherProgramHasTheLibraryOpen()
@@ -730,5 +825,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCli)
+QTEST_MAIN(TestCli)
 #include "tst_cli.moc"

@@ -16,8 +16,10 @@ const std::vector<TCommand> &Commands()
         {"papers", "papers (--all | --journal ID | --group ID | --id ID...) [--json]", "List papers.", RunPapers},
         {"search",
             "search [--id T] [--author T] [--journal T] [--title T] [--year T] [--volume T] [--issue T] [--pages T] "
-            "[--keywords T] [--abstract T] [--added TEXT] [--added-index N] [--sql] [--json]",
-            "Search the library, or print the statement with --sql.", RunSearch},
+            "[--keywords T] [--abstract T] [--added TEXT] [--added-index N] [--review] [--sql] [--json] | search --text QUERY "
+            "[--limit N] [--json]",
+            "Search the library's fields, or with --text everything, PDF text included, ranked.", RunSearch},
+        {"index", "index [--rebuild]", "Bring the search index up to the library (or build it again).", RunIndex},
         {"styles", "styles [--json]", "List the citation styles.", RunStyles},
         {"format",
             "format [--style TITLE] [--rtf] [--csl STYLE [--format text|html|rtf] [--locale xx-XX]] (--all | --journal ID "
@@ -40,6 +42,10 @@ const std::vector<TCommand> &Commands()
         {"group-papers", "group-papers GID PID...", "Add papers to a group.", RunGroupPapers},
         {"fetch", "fetch URL [--no-download]", "Add a paper from its web address or DOI and download its PDF.",
             RunFetch},
+        {"add-pdf", "add-pdf FILE.pdf... [--copy | --move] [--no-lookup] [--json]",
+            "Make papers of PDF files: by the DOI or arXiv identifier found in them, else from their own information "
+            "(in \"Unsorted PDFs\", marked for review); a PDF already in the library is not added again.",
+            RunAddPdf},
         {"csl-styles", "csl-styles [--search WORDS] [--json]",
             "List the installed CSL styles (name, format, title).", RunCslStyles},
         {"csl-add", "csl-add FILE.csl...", "Add your own CSL styles (copied into the data folder).", RunCslAdd},

@@ -78,4 +78,9 @@ int RunCiteKeys(TCliContext &context, const QStringList &arguments);
 int RunBindBib(TCliContext &context, const QStringList &arguments);
 
 int RunFetch(TCliContext &context, const QStringList &arguments);
+
+int RunAddPdf(TCliContext &context, const QStringList &arguments);
+int RunIndex(TCliContext &context, const QStringList &arguments);
+// Papers found through the search index, best first: "ID<tab>year<tab>title<tab>passage" lines or JSON.
+int SearchText(TCliContext &context, const QString &query, int limit, bool json);
 int RunWriter(TCliContext &context, const QStringList &arguments);

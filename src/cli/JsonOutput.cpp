@@ -33,7 +33,7 @@ QJsonObject PaperJson(const TPaperRecord &paper)
         {QStringLiteral("DOI"), paper.DOI}, {QStringLiteral("Abst"), paper.Abst},
         {QStringLiteral("Keywords"), paper.Keywords}, {QStringLiteral("Folder"), paper.Folder},
         {QStringLiteral("FileName"), paper.FileName}, {QStringLiteral("Ext"), paper.Ext},
-        {QStringLiteral("Local"), paper.Local},
+        {QStringLiteral("Local"), paper.Local}, {QStringLiteral("Review"), paper.Review},
         {QStringLiteral("Added"), paper.Added.isValid() ? QJsonValue(paper.Added.toString(Qt::ISODate)) : QJsonValue()},
         {QStringLiteral("Ord"), paper.Ord}, {QStringLiteral("CiteKey"), paper.CiteKey},
         {QStringLiteral("Extra"), paper.Extra.isEmpty() ? QJsonValue() : QJsonValue(QJsonDocument::fromJson(paper.Extra.toUtf8()).object())},

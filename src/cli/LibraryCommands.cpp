@@ -81,10 +81,25 @@ int RunSearch(TCliContext &context, const QStringList &arguments)
                        "5 three months; -1 (default) the --added text."),
         QStringLiteral("N"), QStringLiteral("-1"));
     const QCommandLineOption sqlOption(QStringLiteral("sql"), QStringLiteral("Print the statement only, unexecuted."));
+    const QCommandLineOption text(QStringLiteral("text"),
+        QStringLiteral("Search everything, PDF text included, in the search language."), QStringLiteral("QUERY"));
+    const QCommandLineOption limit(
+        QStringLiteral("limit"), QStringLiteral("The most papers --text lists."), QStringLiteral("N"), QStringLiteral("50"));
     parser.addOption(addedIndex);
     parser.addOption(sqlOption);
+    const QCommandLineOption review(QStringLiteral("review"), QStringLiteral("Only the papers marked for review."));
+    parser.addOption(text);
+    parser.addOption(limit);
+    parser.addOption(review);
     parser.addOption(JsonOption());
     ParseCommand(parser, arguments, 0, 0);
+    if (parser.isSet(text)) {
+        for (const QString &name : names + QStringList {QStringLiteral("review")})
+            if (parser.isSet(name))
+                throw EUsageError(QStringLiteral("--text searches every field: give it without --%1").arg(name));
+        return SearchText(context, parser.value(text), ParseId(parser.value(limit), QStringLiteral("Limit")),
+            parser.isSet(JsonOption()));
+    }
 
     bool ok = false;
     const int index = parser.value(addedIndex).toInt(&ok);
@@ -92,7 +107,8 @@ int RunSearch(TCliContext &context, const QStringList &arguments)
         throw EUsageError(QStringLiteral("--added-index takes a number from -1 to 5"));
     const auto field = [&parser](const char *name) { return parser.value(QLatin1String(name)); };
     const TSearchFields fields {field("id"), field("author"), field("journal"), field("title"), field("year"),
-        field("volume"), field("issue"), field("pages"), field("keywords"), field("abstract"), field("added"), index};
+        field("volume"), field("issue"), field("pages"), field("keywords"), field("abstract"), field("added"), index,
+        parser.isSet(review)};
     const QString statement = BuildSearchStatement(fields, QDateTime::currentDateTime());
     if (statement.isEmpty())
         throw EUsageError(QStringLiteral("Give at least one field to search"));
@@ -101,8 +117,7 @@ int RunSearch(TCliContext &context, const QStringList &arguments)
         return 0;
     }
     TdmMain &dm = context.Library();
-    dm.Search(fields.Id, fields.Author, fields.Journal, fields.Title, fields.Year, fields.Vol, fields.Issue,
-        fields.Page, fields.Keyword, fields.Abs, fields.DateText, fields.DateIndex);
+    dm.Search(fields);
     TPapers papers;
     dm.GetPapers(papers);
     PrintPapers(context, papers, parser.isSet(JsonOption()));

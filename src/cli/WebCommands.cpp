@@ -1,6 +1,8 @@
 // Commands that reach the web: a paper from its address or DOI, with its PDF.
 
 #include "Commands.h"
+#include "exchange/PdfPapers.h"
+#include <QJsonObject>
 #include "shell/IniFile.h"
 #include "shell/Options.h"
 #include "web/AddPaperFromWeb.h"
@@ -49,4 +51,50 @@ int RunFetch(TCliContext &context, const QStringList &arguments)
         throw EVarnelError(QStringLiteral("The PDF at \"%1\" was not downloaded").arg(found.PdfURL));
     context.Out << QStringLiteral("Downloaded: %1\n").arg(downloader.Root + entry.Folder + entry.FileName + entry.Ext);
     return 0;
+}
+
+int RunAddPdf(TCliContext &context, const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption copy(QStringLiteral("copy"), QStringLiteral("Keep the files where they are."));
+    const QCommandLineOption move(QStringLiteral("move"), QStringLiteral("Move the files into the library."));
+    const QCommandLineOption offline(QStringLiteral("no-lookup"), QStringLiteral("Look up no citation on the web."));
+    parser.addOption(copy);
+    parser.addOption(move);
+    parser.addOption(offline);
+    parser.addOption(JsonOption());
+    ParseCommand(parser, arguments, 1, -1);
+    if (parser.isSet(copy) && parser.isSet(move))
+        throw EUsageError(QStringLiteral("Give --copy or --move, not both"));
+    const bool keepOriginal
+        = parser.isSet(copy) || (!parser.isSet(move) && context.Config().GetOptions<TOtherOptions>().AttachKeepsOriginal());
+    TdmMain &dm = context.Library();
+    TConfig &config = context.Config();
+    const TProxyOptions &proxy = config.GetOptions<TProxyOptions>();
+    TWebParser retriever(&proxy, TWebSites::FromIni(config.IniFile()));
+    TDoiLookup lookup;
+    if (!parser.isSet(offline))
+        lookup = [&dm, &retriever](const QString &doi, QString &error) { return AddPaperByDoi(dm, retriever, doi, error); };
+    TPdfPapers pdfs(dm, lookup, keepOriginal);
+    QJsonArray results;
+    bool failed = false;
+    for (const QString &file : parser.positionalArguments()) {
+        const TPdfPaperResult result = pdfs.Add(file);
+        failed |= result.Outcome == TPdfPaperResult::TOutcome::poFailed;
+        if (parser.isSet(JsonOption())) {
+            static const char *const outcomes[] = {"cited", "unsorted", "duplicate", "failed"};
+            QJsonObject item;
+            item.insert(QStringLiteral("File"), result.File);
+            item.insert(QStringLiteral("Outcome"), QLatin1String(outcomes[int(result.Outcome)]));
+            item.insert(QStringLiteral("PaperID"), result.PaperID);
+            item.insert(QStringLiteral("Identifier"), result.Identifier);
+            item.insert(QStringLiteral("Message"), result.Message);
+            results.append(item);
+        } else {
+            (result.Outcome == TPdfPaperResult::TOutcome::poFailed ? context.Err : context.Out) << result.Line() << Qt::endl;
+        }
+    }
+    if (parser.isSet(JsonOption()))
+        PrintJson(context, results);
+    return failed ? 1 : 0;
 }

@@ -24,17 +24,19 @@ TdmMain::TLibraryChanges TdmMain::ChangesSince(quint64 change)
         return changes;
     const QVariant since = QVariant::fromValue(qlonglong(change));
     const auto seen = [&changes](const QVariant &number) { changes.Last = std::max(changes.Last, quint64(number.toULongLong())); };
-    const auto ids = [&](const char *table, QList<int> &into) {
+    const auto ids = [&](const char *table, QList<int> &into, QList<quint64> *numbers) {
         const TFbResult rows
             = Run(QStringLiteral("SELECT ID, CHANGENO FROM %1 WHERE CHANGENO > ? ORDER BY CHANGENO").arg(QLatin1String(table)), {since}, false);
         for (std::size_t row = 0; row < rows.RowCount(); ++row) {
             into << rows.Value(row, 0).toInt();
+            if (numbers)
+                *numbers << rows.Value(row, 1).toULongLong();
             seen(rows.Value(row, 1));
         }
     };
-    ids("PAPERS", changes.Papers);
-    ids("JOURNALS", changes.Journals);
-    ids("GROUPS", changes.Groups);
+    ids("PAPERS", changes.Papers, &changes.PaperChanges);
+    ids("JOURNALS", changes.Journals, &changes.JournalChanges);
+    ids("GROUPS", changes.Groups, nullptr);
     const TFbResult members
         = Run(QStringLiteral("SELECT GID, PID, CHANGENO FROM GROUPLIST WHERE CHANGENO > ? ORDER BY CHANGENO"), {since}, false);
     for (std::size_t row = 0; row < members.RowCount(); ++row) {
@@ -62,4 +64,15 @@ TdmMain::TLibraryChanges TdmMain::ChangesSince(quint64 change)
     // there now is no deletion.
     changes.DeletedMemberships.removeIf([&changes](const QPair<int, int> &pair) { return changes.Memberships.contains(pair); });
     return changes;
+}
+
+QString TdmMain::LibraryIdentity()
+{
+    TLock lock(&FLock);
+    if (!FAttachment)
+        return {};
+    // A library put in the place of another (a copy restored by hand) has its own creation time.
+    const TFbResult result = Run(QStringLiteral("SELECT MON$CREATION_DATE FROM MON$DATABASE"), {}, false);
+    const QString created = result.RowCount() ? result.Value(0, 0).toDateTime().toString(Qt::ISODateWithMs) : QString();
+    return FDBFileName + u'|' + created;
 }

@@ -555,10 +555,14 @@ void TdmMain::Search(const QString &id, const QString &author, const QString &jo
     const QString &year, const QString &vol, const QString &issue, const QString &page, const QString &keyword,
     const QString &abs, const QString &dateText, int dateIndex)
 {
+    Search({id, author, journal, title, year, vol, issue, page, keyword, abs, dateText, dateIndex, false});
+}
+
+void TdmMain::Search(const TSearchFields &fields)
+{
     TLock lock(&FLock);
     FQuery.Close();
-    const QString statement = BuildSearchStatement(
-        {id, author, journal, title, year, vol, issue, page, keyword, abs, dateText, dateIndex}, FClock());
+    const QString statement = BuildSearchStatement(fields, FClock());
     if (const QString fault = ReadOnlyStatementFault(statement); !fault.isEmpty())
         throw EVarnelError(fault);
     // A read-only transaction of its own, whatever else is under way: no condition can write.

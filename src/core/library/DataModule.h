@@ -14,6 +14,7 @@
 #include <memory>
 
 class TUserPrompts;
+struct TSearchFields;
 
 // The library could not be written for want of room or of a working disk: what follows would fail too, so the
 // work stops with this one reason rather than failing record by record.
@@ -113,7 +114,7 @@ public:
     // kept). UpgradeLibrary brings an older library up, each step once: new columns and indices, their values
     // for the papers already stored, and the seeded styles' further templates (a style the user changed keeps
     // its own). A step another process makes at the same time is left to it.
-    static constexpr int LibraryVersion = 4;
+    static constexpr int LibraryVersion = 5;
     int StoredLibraryVersion();
     void UpgradeLibrary();
 
@@ -128,6 +129,7 @@ public:
     {
         quint64 Last = 0; // the newest change number seen (the one asked for when nothing is newer)
         QList<int> Papers, Journals, Groups; // written (added or changed; a paper's authors count as the paper)
+        QList<quint64> PaperChanges, JournalChanges; // each written paper's and journal's change number
         QList<QPair<int, int>> Memberships; // group, paper
         QList<int> DeletedPapers, DeletedJournals, DeletedGroups;
         QList<QPair<int, int>> DeletedMemberships;
@@ -141,6 +143,8 @@ public:
     TLibraryChanges ChangesSince(quint64 change);
     // The newest change number given so far (0 for a library without changes).
     quint64 LastChange();
+    // Tells this library from any other, and from a library later put in its place: its name and creation time.
+    QString LibraryIdentity();
 
     // --- primitives -------------------------------------------------------------------------------------------
     int Open(const QString &sql);
@@ -181,6 +185,11 @@ public:
     void PreparePaper(const QString &fileName);
     void PreparePaper(int id);
     void GetPapers(TPapers &list, bool includeOrd = false);
+    // The next count papers by ID after id (0: from the first), for GetPapers: a walk over a large library in
+    // slices.
+    void PreparePapersAfter(int id, int count);
+    // The papers of these IDs (with authors and journals), in ID order; IDs of no paper are left out.
+    void GetPapersById(const QList<int> &ids, TPapers &list);
     int UpdatePaper(TPaperRecord &paper);
     // Where a paper's file goes when it is stored: ppAssign gives it the place its journal, volume and titles
     // make; ppKeep keeps the Folder, FileName and Ext it carries (a paper restored from a backup).
@@ -205,6 +214,14 @@ public:
     void SetLocal(int id, bool state);
     void SetLocal(int id, const QString &folder, const QString &name, const QString &ext, bool state);
     void SetLocal(const TPaperRecord &paper);
+    // (A paper's file given anew forgets its digest: it is taken again when next asked for.)
+    // The papers marked for review (papers made from PDFs no citation was found for): set or cleared.
+    void SetReview(const QList<int> &ids, bool review);
+    // The digest of a paper's PDF (SHA-256, hex), and the papers whose PDF has that digest.
+    void SetPdfDigest(int id, const QString &digest);
+    QList<int> PapersWithPdfDigest(const QString &digest);
+    // The local papers whose PDF's digest is not known.
+    void PrepareUndigestedPapers();
     void GetStats(TStatRecord &stats);
 
     // --- groups and templates ---------------------------------------------------------------------------------
@@ -244,6 +261,7 @@ public:
     void Search(const QString &id, const QString &author, const QString &journal, const QString &title,
         const QString &year, const QString &vol, const QString &issue, const QString &page, const QString &keyword,
         const QString &abs, const QString &dateText, int dateIndex);
+    void Search(const TSearchFields &fields);
     // The clock of the date choices; tests set a fixed one.
     void SetClock(std::function<QDateTime()> clock) { FClock = std::move(clock); }
 
@@ -307,6 +325,8 @@ private:
     void ReadByIds(
         const QString &table, const QString &column, const QList<int> &ids, const std::function<void(TQuery &)> &rows);
     void LoadAuthorsAndJournals(TPapers &list);
+    // Appends the papers of the rows from the current one on (without authors and journals).
+    void ReadPapers(TQuery &rows, TPapers &list, bool includeOrd);
     void RefreshIndexStatistics();
 
     TUserPrompts &FPrompts;

@@ -90,6 +90,8 @@ void TdmMain::UpgradeLibrary()
     }
     if (version < 4)
         RunScript(SplitScriptResource(QStringLiteral("UpgradeTo4")));
+    if (version < 5)
+        RunScript(SplitScriptResource(QStringLiteral("UpgradeTo5")));
     RunScript({QStringLiteral("CREATE SEQUENCE ") + VersionGenerator,
         QStringLiteral("ALTER SEQUENCE %1 RESTART WITH %2").arg(VersionGenerator).arg(LibraryVersion)});
 }

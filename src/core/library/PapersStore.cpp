@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutexLocker>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -31,6 +32,8 @@ std::unique_ptr<TJournalRecord> ReadJournal(const TQuery &query)
     journal->Comment = query.AsString(QStringLiteral("COMMENT"));
     const QString type = query.AsString(QStringLiteral("JTYPE"));
     journal->JType = type.isEmpty() ? QChar(u'J') : type.front();
+    if (query.HasField(QStringLiteral("CHANGENO")))
+        journal->Change = quint64(query.AsInt64(query.FieldIndex(QStringLiteral("CHANGENO"))));
     return journal;
 }
 
@@ -176,49 +179,76 @@ void TdmMain::GetPapers(TPapers &list, bool includeOrd)
 {
     TLock lock(&FLock);
     list.clear();
-    const int fId = FQuery.FieldIndex(QStringLiteral("ID")), fJid = FQuery.FieldIndex(QStringLiteral("JID")),
-              fType = FQuery.FieldIndex(QStringLiteral("ATYPE")), fTitle = FQuery.FieldIndex(QStringLiteral("TITLE")),
-              fSubTitle = FQuery.FieldIndex(QStringLiteral("SUBTITLE")),
-              fYear = FQuery.FieldIndex(QStringLiteral("PY")), fVol = FQuery.FieldIndex(QStringLiteral("VOL")),
-              fIssue = FQuery.FieldIndex(QStringLiteral("ISSUE")), fPs = FQuery.FieldIndex(QStringLiteral("PS")),
-              fPe = FQuery.FieldIndex(QStringLiteral("PE")), fUrl = FQuery.FieldIndex(QStringLiteral("URL")),
-              fDoi = FQuery.FieldIndex(QStringLiteral("DOI")), fAbst = FQuery.FieldIndex(QStringLiteral("ABSTRACT")),
-              fKeywords = FQuery.FieldIndex(QStringLiteral("KEYWORDS")),
-              fFolder = FQuery.FieldIndex(QStringLiteral("FOLDER")),
-              fFileName = FQuery.FieldIndex(QStringLiteral("FILENAME")),
-              fExt = FQuery.FieldIndex(QStringLiteral("EXT")), fLocal = FQuery.FieldIndex(QStringLiteral("LOCAL")),
-              fAdded = FQuery.FieldIndex(QStringLiteral("ADDED")), fOrd = FQuery.FieldIndex(QStringLiteral("ORD")),
-              fCiteKey = FQuery.FieldIndex(QStringLiteral("CITEKEY")),
-              fExtra = FQuery.FieldIndex(QStringLiteral("EXTRA"));
-    list.reserve(FQuery.RecordCount());
-    for (FQuery.First(); !FQuery.Eof(); FQuery.Next()) {
+    FQuery.First();
+    ReadPapers(FQuery, list, includeOrd);
+    LoadAuthorsAndJournals(list);
+}
+
+void TdmMain::ReadPapers(TQuery &rows, TPapers &list, bool includeOrd)
+{
+    const int fId = rows.FieldIndex(QStringLiteral("ID")), fJid = rows.FieldIndex(QStringLiteral("JID")),
+              fType = rows.FieldIndex(QStringLiteral("ATYPE")), fTitle = rows.FieldIndex(QStringLiteral("TITLE")),
+              fSubTitle = rows.FieldIndex(QStringLiteral("SUBTITLE")),
+              fYear = rows.FieldIndex(QStringLiteral("PY")), fVol = rows.FieldIndex(QStringLiteral("VOL")),
+              fIssue = rows.FieldIndex(QStringLiteral("ISSUE")), fPs = rows.FieldIndex(QStringLiteral("PS")),
+              fPe = rows.FieldIndex(QStringLiteral("PE")), fUrl = rows.FieldIndex(QStringLiteral("URL")),
+              fDoi = rows.FieldIndex(QStringLiteral("DOI")), fAbst = rows.FieldIndex(QStringLiteral("ABSTRACT")),
+              fKeywords = rows.FieldIndex(QStringLiteral("KEYWORDS")),
+              fFolder = rows.FieldIndex(QStringLiteral("FOLDER")),
+              fFileName = rows.FieldIndex(QStringLiteral("FILENAME")),
+              fExt = rows.FieldIndex(QStringLiteral("EXT")), fLocal = rows.FieldIndex(QStringLiteral("LOCAL")),
+              fAdded = rows.FieldIndex(QStringLiteral("ADDED")), fOrd = rows.FieldIndex(QStringLiteral("ORD")),
+              fCiteKey = rows.FieldIndex(QStringLiteral("CITEKEY")),
+              fExtra = rows.FieldIndex(QStringLiteral("EXTRA")), fChange = rows.FieldIndex(QStringLiteral("CHANGENO")),
+              fReview = rows.FieldIndex(QStringLiteral("REVIEW"));
+    list.reserve(list.size() + rows.RecordCount());
+    for (; !rows.Eof(); rows.Next()) {
         auto paper = std::make_unique<TPaperRecord>();
-        paper->ID = FQuery.AsInteger(fId);
-        paper->JID = FQuery.AsInteger(fJid);
-        const QString type = FQuery.AsString(fType);
+        paper->ID = rows.AsInteger(fId);
+        paper->JID = rows.AsInteger(fJid);
+        const QString type = rows.AsString(fType);
         paper->PType = type.isEmpty() ? QChar(u'J') : type.front();
-        paper->Title = FQuery.AsString(fTitle);
-        paper->SubTitle = FQuery.AsString(fSubTitle);
-        paper->Year = FQuery.AsInteger(fYear);
-        paper->Volume = FQuery.AsString(fVol);
-        paper->Issue = FQuery.AsString(fIssue);
-        paper->PS = FQuery.AsString(fPs);
-        paper->PE = FQuery.AsString(fPe);
-        paper->URL = FQuery.AsString(fUrl);
-        paper->DOI = FQuery.AsString(fDoi);
-        paper->Abst = FQuery.AsString(fAbst);
-        paper->Keywords = FQuery.AsString(fKeywords);
-        paper->Folder = FQuery.AsString(fFolder);
-        paper->FileName = FQuery.AsString(fFileName);
-        paper->Ext = FQuery.AsString(fExt);
-        paper->Local = FQuery.AsInteger(fLocal) == 1;
-        paper->Added = FQuery.AsDate(fAdded);
-        paper->CiteKey = FQuery.AsString(fCiteKey);
-        paper->Extra = FQuery.AsString(fExtra);
+        paper->Title = rows.AsString(fTitle);
+        paper->SubTitle = rows.AsString(fSubTitle);
+        paper->Year = rows.AsInteger(fYear);
+        paper->Volume = rows.AsString(fVol);
+        paper->Issue = rows.AsString(fIssue);
+        paper->PS = rows.AsString(fPs);
+        paper->PE = rows.AsString(fPe);
+        paper->URL = rows.AsString(fUrl);
+        paper->DOI = rows.AsString(fDoi);
+        paper->Abst = rows.AsString(fAbst);
+        paper->Keywords = rows.AsString(fKeywords);
+        paper->Folder = rows.AsString(fFolder);
+        paper->FileName = rows.AsString(fFileName);
+        paper->Ext = rows.AsString(fExt);
+        paper->Local = rows.AsInteger(fLocal) == 1;
+        paper->Added = rows.AsDate(fAdded);
+        paper->CiteKey = rows.AsString(fCiteKey);
+        paper->Extra = rows.AsString(fExtra);
+        if (fChange >= 0)
+            paper->Change = quint64(rows.AsInt64(fChange));
+        paper->Review = fReview >= 0 && rows.AsInteger(fReview) != 0;
         if (includeOrd)
-            paper->Ord = FQuery.AsInteger(fOrd);
+            paper->Ord = rows.AsInteger(fOrd);
         list.push_back(std::move(paper));
     }
+}
+
+void TdmMain::PreparePapersAfter(int id, int count)
+{
+    Open(QStringLiteral("SELECT FIRST %1 * FROM Papers WHERE ID > %2 ORDER BY ID").arg(count).arg(id));
+}
+
+void TdmMain::GetPapersById(const QList<int> &ids, TPapers &list)
+{
+    TLock lock(&FLock);
+    list.clear();
+    ReadByIds(QStringLiteral("Papers"), QStringLiteral("ID"), ids, [this, &list](TQuery &rows) { ReadPapers(rows, list, false); });
+    // A run of close IDs is read as a range, which may hold papers not asked for.
+    const QSet<int> wanted(ids.begin(), ids.end());
+    std::erase_if(list, [&wanted](const auto &paper) { return !wanted.contains(paper->ID); });
+    std::sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a->ID < b->ID; });
     LoadAuthorsAndJournals(list);
 }
 
@@ -585,14 +615,42 @@ void TdmMain::DeleteAuthor(int id)
 
 void TdmMain::SetLocal(int id, bool state)
 {
-    ExecTransaction(QStringLiteral("UPDATE Papers SET Local = %1 WHERE ID = %2").arg(LocalFlag(state)).arg(id));
+    ExecTransaction(
+        QStringLiteral("UPDATE Papers SET Local = %1, PdfDigest = NULL WHERE ID = %2").arg(LocalFlag(state)).arg(id));
 }
 
 void TdmMain::SetLocal(int id, const QString &folder, const QString &name, const QString &ext, bool state)
 {
     ExecTransaction(QStringLiteral("UPDATE Papers SET Local = ") + LocalFlag(state) + QStringLiteral(", Folder = ")
         + QuotedStr(folder) + QStringLiteral(", FileName = ") + QuotedStr(name) + QStringLiteral(", Ext = ")
-        + QuotedStr(ext) + QStringLiteral("  WHERE ID = %1").arg(id));
+        + QuotedStr(ext) + QStringLiteral(", PdfDigest = NULL WHERE ID = %1").arg(id));
+}
+
+void TdmMain::SetReview(const QList<int> &ids, bool review)
+{
+    TLock lock(&FLock);
+    RunWrites([&] {
+        for (const int id : ids)
+            Run(QStringLiteral("UPDATE Papers SET Review = ? WHERE ID = ?"), {review ? 1 : 0, id}, true);
+    });
+}
+
+void TdmMain::SetPdfDigest(int id, const QString &digest)
+{
+    TLock lock(&FLock);
+    RunWrites([&] {
+        Run(QStringLiteral("UPDATE Papers SET PdfDigest = ? WHERE ID = ?"), {digest.isEmpty() ? QVariant() : QVariant(digest), id}, true);
+    });
+}
+
+QList<int> TdmMain::PapersWithPdfDigest(const QString &digest)
+{
+    return PapersWithKey(QStringLiteral("PdfDigest"), digest);
+}
+
+void TdmMain::PrepareUndigestedPapers()
+{
+    Open(QStringLiteral("SELECT * FROM Papers WHERE Local = 1 AND PdfDigest IS NULL ORDER BY ID"));
 }
 
 void TdmMain::SetLocal(const TPaperRecord &paper)

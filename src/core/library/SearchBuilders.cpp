@@ -117,6 +117,8 @@ QString BuildSearchStatement(const TSearchFields &fields, const QDateTime &now)
     where = AddCondition(QStringLiteral("Keywords"), MakeWordsCondition(fields.Keyword), where);
     where = AddUpperCondition(QStringLiteral("Abstract"), MakeWordsCondition(AsciiUpper(fields.Abs)), where);
     where = AddCondition(QStringLiteral("Added"), DateCondition(fields, now), where);
+    if (fields.Review)
+        where = AddCondition(QStringLiteral("Review"), QStringLiteral("= 1"), where);
 
     if (!lines.isEmpty() && !where.isEmpty())
         lines << QStringLiteral("AND") + where;

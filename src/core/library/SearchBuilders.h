@@ -23,9 +23,10 @@ struct TSearchFields
     QString Id; // a paper ID or condition, or a citation key
     QString Author, Journal, Title, Year, Vol, Issue, Page, Keyword, Abs, DateText;
     int DateIndex = -1; // -1: DateText as typed; 0 today; 1..5 the past 3 days, week, 2 weeks, month, 3 months
+    bool Review = false; // only the papers marked for review
 };
 
-// The whole statement, as lines joined by CR LF; empty when no field and no date is given.
+// The whole statement, as lines joined by CR LF; empty when no field, no date and no review mark is given.
 QString BuildSearchStatement(const TSearchFields &fields, const QDateTime &now);
 
 // Conditions are typed as SQL, and a search only reads: outside its quoted texts a statement may not hold what

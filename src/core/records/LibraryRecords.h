@@ -36,6 +36,7 @@ struct TJournalRecord
     QChar JType; // journal type code; a NULL column reads as 'J'
     bool AllowChild = false; // view only
     quint8 Level = 0; // view only: 0 for a type root node, 1 for a journal
+    quint64 Change = 0; // the library's change number when the journal was last written, as loaded (not stored)
 
     // The title and abbreviation a reference shows: the importer's placeholder "NOT SPECIFIED" (which stays
     // stored because files rely on it) is no title; an abbreviation that is none gives the title.
@@ -88,6 +89,8 @@ struct TPaperRecord
     QDate Added;
     QString CiteKey; // unique in the library; given once when the paper is first stored (CiteKeys.h)
     QString Extra; // what a BibTeX or CSL-JSON entry had beyond the columns (PaperExtra.h), as JSON
+    quint64 Change = 0; // the library's change number when the paper was last written, as loaded (not stored)
+    bool Review = false; // marked for review; loaded, written by TdmMain::SetReview only
 
     // The journal's title, or an empty text for a paper loaded without its journal.
     QString JournalTitle() const { return Journal ? Journal->Title : QString(); }

@@ -166,7 +166,8 @@ TOtherOptions::TOtherOptions(TIniFile &iniFile, const QString &programFolder)
             Str("CiteKeyPattern", QString::fromLatin1(DefaultCiteKeyPatternText)), Bool("BibLaTeX", false),
             Bool("BibFileField", true), Bool("CopyKeyAsCite", false), Str("LibraryBibFile"),
             Str("CslLocale", QStringLiteral("en-US")),
-            Str("CslStyles", QStringLiteral("apa,chicago-author-date,harvard-cite-them-right,ieee,modern-language-association,nature,vancouver"))},
+            Str("CslStyles", QStringLiteral("apa,chicago-author-date,harvard-cite-them-right,ieee,modern-language-association,nature,vancouver")),
+            Str("SearchLanguage", QStringLiteral("english"))},
         programFolder)
 { }
 

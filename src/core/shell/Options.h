@@ -174,6 +174,13 @@ public:
     // The CSL styles the style selector offers, by name.
     QStringList CslStyles() const { return GetString(12).split(u',', Qt::SkipEmptyParts); }
     void SetCslStyles(const QStringList &value) { SetString(12, value.join(u',')); }
+    // The language whose word stems the search index finds ("english", "german"..., "none").
+    QString SearchLanguage() const
+    {
+        const QString language = GetRawString(13).trimmed();
+        return language.isEmpty() ? QStringLiteral("english") : language;
+    }
+    void SetSearchLanguage(const QString &value) { SetString(13, value); }
     static constexpr const char *DefaultCiteKeyPatternText = "[auth][year][title]";
 };
 

@@ -18,3 +18,6 @@ struct TWebImport
 };
 TWebImport AddPaperFromWeb(
     TdmMain &dm, TUserPrompts &prompts, TWebParser &retriever, const QString &URL, int &JID, int &PID);
+
+// Stores the citation the DOI resolver gives for a DOI (no report shown): the paper's ID, else 0 with the reason.
+int AddPaperByDoi(TdmMain &dm, TWebParser &retriever, const QString &doi, QString &error);
