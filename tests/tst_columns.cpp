@@ -72,7 +72,8 @@ private Q_SLOTS:
         QCOMPARE(GetColumnDefaults(98).Options, 215);
         QCOMPARE(GetColumnDefaults(92).Caption, QStringLiteral("Authors"));
         QCOMPARE(GetColumnDefaults(101).Caption, QStringLiteral("Key")); // the citation key
-        const TColumnDesc other = GetColumnDefaults(102);
+        QCOMPARE(GetColumnDefaults(102).Caption, QStringLiteral("Review")); // marked for review
+        const TColumnDesc other = GetColumnDefaults(103);
         QVERIFY(other.Caption.isEmpty() && other.Options == 0 && other.MaxWidth == 0);
     }
 

@@ -1,8 +1,10 @@
 #include "LibraryFixture.h"
+#include "TestPdfs.h"
 #include "TestFiles.h"
 #include "TestRecords.h"
 #include "library/DataModule.h"
 #include "library/PaperInfoPanel.h"
+#include "library/SearchForm.h"
 #include "mainwindow/Commands.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Ribbon.h"
@@ -17,6 +19,8 @@
 #include "web/LocalStatus.h"
 
 #include <QAction>
+#include <QProcess>
+#include <QCheckBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -662,6 +666,102 @@ private Q_SLOTS:
         window.Commands()["ImportFromClipboard"]->trigger();
         QCOMPARE(window.JournalsTree()->currentIndex().data().toString(), QStringLiteral("Ceramics"));
         QCOMPARE(window.InfoPanel(TfrmMain::pgJournals)->TitleLabel()->text(), QStringLiteral("Boron nitride sheets"));
+    }
+
+    // The search field over the lists, kept current by the index's keeper (changes of the window's library and of
+    // another process), the search page's "Full text" and "Marked for review", and "Add PDF files" with its report.
+    void librarySearchAndPdfs()
+    {
+        const int journal = AddJournal(QStringLiteral("Acta Fermentationis"));
+        AddPaper(journal, QStringLiteral("Hop resins"), QStringLiteral("Müller"));
+        AddPaper(journal, QStringLiteral("Malt sugars"), QStringLiteral("Ruiz"));
+        auto window = Window();
+        QVERIFY(window->IndexKeeper());
+        window->Pages()->setCurrentIndex(TfrmMain::pgJournals);
+        window->JournalFinder()->setText(QStringLiteral("Acta Fermentationis"));
+        QTreeView *list = window->PaperList(TfrmMain::pgJournals);
+        TPaperListModel &model = window->PaperModel(TfrmMain::pgJournals);
+        QTRY_COMPARE(model.rowCount(), 2);
+        const auto shown = [&] {
+            QStringList titles;
+            for (int row = 0; row < model.rowCount(); ++row)
+                if (!list->isRowHidden(row, QModelIndex()))
+                    titles << model.Paper(row)->Title;
+            titles.sort();
+            return titles;
+        };
+        // Typed as a user types it: accents and case do not matter, the last word is a prefix.
+        window->LibrarySearchField()->setText(QStringLiteral("MULLER hop res"));
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), QStringList {QStringLiteral("Hop resins")}, 30000);
+        window->LibrarySearchField()->setText(QStringLiteral("hop OR malt"));
+        QTRY_COMPARE(shown(), (QStringList {QStringLiteral("Hop resins"), QStringLiteral("Malt sugars")}));
+        window->LibrarySearchField()->setText(QStringLiteral("author:muller"));
+        QTRY_COMPARE(shown(), QStringList {QStringLiteral("Hop resins")});
+
+        // A paper the window's library gains is found once the keeper has it, the list reloaded or not.
+        AddPaper(journal, QStringLiteral("Hop aroma"), QStringLiteral("Müller"));
+        window->ReloadLibraryViews();
+        window->JournalFinder()->clear();
+        window->JournalFinder()->setText(QStringLiteral("Acta Fermentationis"));
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), (QStringList {QStringLiteral("Hop aroma"), QStringLiteral("Hop resins")}), 10000);
+        window->LibrarySearchField()->clear();
+        QTRY_COMPARE(shown().size(), model.rowCount());
+
+        // Another process's paper, through the search page's full text field.
+        QProcess peer;
+        peer.start(QStringLiteral(VARNEL_DB_PEER), {FDm->DBFileName(), QString::number(journal)});
+        QVERIFY(peer.waitForFinished(60000));
+        QCOMPARE(peer.exitCode(), 0);
+        window->Pages()->setCurrentIndex(TfrmMain::pgSearch);
+        window->SearchField(QStringLiteral("FullText"))->setText(QStringLiteral("\"other process\""));
+        TPaperListModel &found = window->PaperModel(TfrmMain::pgSearch);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (window->DatabaseSearch(), found.rowCount() == 1 && found.Paper(0)->Title == u"From the other process"), 10000);
+        // Full text with a paper field: what both find.
+        window->SearchField(QStringLiteral("FullText"))->setText(QStringLiteral("hop"));
+        window->SearchField(QStringLiteral("Title"))->setText(QStringLiteral("aroma"));
+        window->DatabaseSearch();
+        QCOMPARE(found.rowCount(), 1);
+        QCOMPARE(found.Paper(0)->Title, QStringLiteral("Hop aroma"));
+        window->SearchField(QStringLiteral("Title"))->clear();
+        window->SearchField(QStringLiteral("FullText"))->clear();
+
+        // PDF files: one without an identifier becomes a paper to review; the same file again is no new paper.
+        const QString pdf = FDir->filePath(QStringLiteral("in/cellar-notes.pdf"));
+        QVERIFY(QDir().mkpath(QFileInfo(pdf).absolutePath()));
+        QVERIFY(WriteTestPdf(pdf, {QStringLiteral("Notes on barrel hygiene, with no identifier at all.")},
+            QStringLiteral("Cellar notes")));
+        FPrompts.Shown.clear();
+        FPrompts.Answers.enqueue(TPromptAnswer::paYes); // copy the files, and keep that answer
+        window->AddPdfFiles({pdf, pdf});
+        const auto restore = qScopeGuard([this] {
+            FConfig->GetOptions<TOtherOptions>().SetAttachFileAction(TOtherOptions::afAsk);
+        });
+        QVERIFY(QFileInfo::exists(pdf));
+        const QStringList messages = FPrompts.Messages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].startsWith(QStringLiteral("1 of 2 PDF files were added as papers. 1 of them had no citation "
+                                                       "found: they are in \"Unsorted PDFs\", marked for review.")),
+            qPrintable(messages[0]));
+        QVERIFY2(messages[0].contains(QStringLiteral("cellar-notes.pdf: already in the library (paper ")), qPrintable(messages[0]));
+        TPaperRecord *added = window->FocusedPaper();
+        QVERIFY(added);
+        QCOMPARE(added->Title, QStringLiteral("Cellar notes"));
+        QCOMPARE(added->JournalTitle(), QStringLiteral("Unsorted PDFs"));
+        QVERIFY(added->Review && added->Local);
+
+        // "Marked for review" on the search page, and the list's "Review" column.
+        window->Pages()->setCurrentIndex(TfrmMain::pgSearch);
+        window->SearchForm()->ReviewBox()->setChecked(true);
+        window->DatabaseSearch();
+        QCOMPARE(found.rowCount(), 1);
+        QCOMPARE(found.Paper(0)->Title, QStringLiteral("Cellar notes"));
+        window->SearchForm()->ReviewBox()->setChecked(false);
+        window->HeaderMenuClick(pcReview);
+        const int reviewColumn = found.ColumnOfTag(pcReview);
+        QVERIFY(reviewColumn >= 0);
+        QCOMPARE(found.data(found.index(0, reviewColumn), Qt::DisplayRole).toString(), QStringLiteral("Review"));
+        window->HeaderMenuClick(pcReview);
     }
 
     // Sorting keeps the focused and selected papers (not their row numbers) and shows its arrow; "Delete" takes

@@ -71,8 +71,11 @@ QString TdmMain::LibraryIdentity()
     TLock lock(&FLock);
     if (!FAttachment)
         return {};
-    // A library put in the place of another (a copy restored by hand) has its own creation time.
-    const TFbResult result = Run(QStringLiteral("SELECT MON$CREATION_DATE FROM MON$DATABASE"), {}, false);
-    const QString created = result.RowCount() ? result.Value(0, 0).toDateTime().toString(Qt::ISODateWithMs) : QString();
-    return FDBFileName + u'|' + created;
+    if (FIdentity.isEmpty()) {
+        // A library put in the place of another (a copy restored by hand) has its own creation time.
+        const TFbResult result = Run(QStringLiteral("SELECT MON$CREATION_DATE FROM MON$DATABASE"), {}, false);
+        const QString created = result.RowCount() ? result.Value(0, 0).toDateTime().toString(Qt::ISODateWithMs) : QString();
+        FIdentity = FDBFileName + u'|' + created;
+    }
+    return FIdentity;
 }

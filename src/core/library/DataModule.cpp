@@ -88,6 +88,7 @@ bool TdmMain::IsServerName(const QString &databaseName)
 void TdmMain::Disconnect()
 {
     TLock lock(&FLock);
+    FIdentity.clear();
     FQuery.Close();
     FTransaction.reset();
     FStatements.clear();

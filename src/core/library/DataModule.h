@@ -345,6 +345,7 @@ private:
     QHash<QString, int> FCiteKeySuffixes; // the next clash suffix to try, by key
 
     std::atomic<quint64> FChanges {0};
+    QString FIdentity; // LibraryIdentity, once asked for on this connection
     int FBatchDepth = 0;
     int FSavepointDepth = 0;
 };

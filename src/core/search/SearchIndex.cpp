@@ -3,6 +3,7 @@
 #include "SearchText.h"
 
 #include "library/DataModule.h"
+#include "shell/VarnelError.h"
 #include "shell/Config.h"
 #include "shell/Options.h"
 #include "shell/PaperFiles.h"
@@ -64,6 +65,16 @@ std::string Utf8(const QString &text)
 QString FromUtf8(const std::string &text)
 {
     return QString::fromStdString(text);
+}
+
+// The index's own errors (a full disk, a damaged file) as the program's.
+template <class TWork> auto Guarded(TWork work)
+{
+    try {
+        return work();
+    } catch (const Xapian::Error &e) {
+        throw EVarnelError(QStringLiteral("The search index failed: %1").arg(FromUtf8(e.get_description())));
+    }
 }
 
 // What the index keeps of a paper beyond its terms: the identity of the PDF whose text it holds, the abstract and
@@ -350,6 +361,13 @@ QString TSearchIndex::LibraryIdentity()
 
 TSearchIndex::TCatchUp TSearchIndex::Rebuild(TdmMain &dm, const TProgress &progress, const std::atomic<bool> *cancel)
 {
+    return Guarded([&] { return DoRebuild(dm, progress, cancel); });
+}
+
+TSearchIndex::TCatchUp TSearchIndex::DoRebuild(TdmMain &dm, const TProgress &progress, const std::atomic<bool> *cancel)
+{
+    if (!FImpl->Writer && !OpenForWriting())
+        return {};
     Xapian::WritableDatabase &writer = *FImpl->Writer;
     writer.close();
     FImpl->Writer.reset();
@@ -359,10 +377,15 @@ TSearchIndex::TCatchUp TSearchIndex::Rebuild(TdmMain &dm, const TProgress &progr
     FImpl->Writer->set_metadata(FormatKey, Format);
     FImpl->Writer->set_metadata(BuildKey, std::to_string(dm.LastChange()) + " 0");
     FImpl->Writer->commit();
-    return CatchUp(dm, progress, cancel);
+    return DoCatchUp(dm, progress, cancel);
 }
 
 TSearchIndex::TCatchUp TSearchIndex::CatchUp(TdmMain &dm, const TProgress &progress, const std::atomic<bool> *cancel)
+{
+    return Guarded([&] { return DoCatchUp(dm, progress, cancel); });
+}
+
+TSearchIndex::TCatchUp TSearchIndex::DoCatchUp(TdmMain &dm, const TProgress &progress, const std::atomic<bool> *cancel)
 {
     TCatchUp result;
     if (!FImpl->Writer && !OpenForWriting())
@@ -376,7 +399,7 @@ TSearchIndex::TCatchUp TSearchIndex::CatchUp(TdmMain &dm, const TProgress &progr
     const std::string build = writer.get_metadata(BuildKey);
     // A library whose log is behind the index is another one, or one restored from a copy.
     if (!sameLibrary || (build.empty() && (!known || libraryLast < last))) {
-        result = Rebuild(dm, progress, cancel);
+        result = DoRebuild(dm, progress, cancel);
         result.Rebuilt = true;
         return result;
     }
@@ -417,7 +440,7 @@ TSearchIndex::TCatchUp TSearchIndex::CatchUp(TdmMain &dm, const TProgress &progr
         writer.set_metadata(BuildKey, {});
         writer.set_metadata(LastChangeKey, std::to_string(startChange));
         writer.commit();
-        const TCatchUp rest = CatchUp(dm, {}, cancel);
+        const TCatchUp rest = DoCatchUp(dm, {}, cancel);
         result.Indexed += rest.Indexed;
         result.Removed = rest.Removed;
         result.TextsPending = TextsPending();
@@ -478,6 +501,11 @@ int TSearchIndex::TextsPending()
 }
 
 int TSearchIndex::IndexTexts(TdmMain &dm, int limit, const TProgress &progress, const std::atomic<bool> *cancel)
+{
+    return Guarded([&] { return DoIndexTexts(dm, limit, progress, cancel); });
+}
+
+int TSearchIndex::DoIndexTexts(TdmMain &dm, int limit, const TProgress &progress, const std::atomic<bool> *cancel)
 {
     if (!FImpl->Writer && !OpenForWriting())
         return 0;

@@ -50,6 +50,7 @@ public:
         int Removed = 0; // papers taken out
         int TextsPending = 0; // papers whose PDF text is still to be read
     };
+    // (Errors of the index itself raise EVarnelError.)
     // Brings the index up to the library's change log: everything when it was built for another library (or
     // none), else what was written or deleted since the last change seen. Papers' metadata only: their PDFs'
     // text follows with IndexTexts. progress gets papers done and the total; cancel stops between slices (what
@@ -80,6 +81,10 @@ public:
     qint64 SizeOnDisk() const;
 
 private:
+    TCatchUp DoCatchUp(TdmMain &dm, const TProgress &progress, const std::atomic<bool> *cancel);
+    TCatchUp DoRebuild(TdmMain &dm, const TProgress &progress, const std::atomic<bool> *cancel);
+    int DoIndexTexts(TdmMain &dm, int limit, const TProgress &progress, const std::atomic<bool> *cancel);
+
     class TImpl;
     QString FFolder;
     QString FLanguage;

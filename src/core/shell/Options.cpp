@@ -167,7 +167,7 @@ TOtherOptions::TOtherOptions(TIniFile &iniFile, const QString &programFolder)
             Bool("BibFileField", true), Bool("CopyKeyAsCite", false), Str("LibraryBibFile"),
             Str("CslLocale", QStringLiteral("en-US")),
             Str("CslStyles", QStringLiteral("apa,chicago-author-date,harvard-cite-them-right,ieee,modern-language-association,nature,vancouver")),
-            Str("SearchLanguage", QStringLiteral("english"))},
+            Str("SearchLanguage", QStringLiteral("english")), Bool("SearchIndex", true)},
         programFolder)
 { }
 

@@ -181,6 +181,9 @@ public:
         return language.isEmpty() ? QStringLiteral("english") : language;
     }
     void SetSearchLanguage(const QString &value) { SetString(13, value); }
+    // The window keeps the search index current (off: the search field finds what the index held last).
+    bool SearchIndex() const { return GetBoolean(14); }
+    void SetSearchIndex(bool value) { SetBoolean(14, value); }
     static constexpr const char *DefaultCiteKeyPatternText = "[auth][year][title]";
 };
 

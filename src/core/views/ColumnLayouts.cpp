@@ -44,10 +44,11 @@ TColumnDesc GetColumnDefaults(int tag)
         {"No", 20, 900, Qt::AlignRight, FullOptions}, // 99
         {"Added", 90, 90, Qt::AlignHCenter, FixedSizeOptions}, // 100
         {"Key", 40, 900, Qt::AlignLeft, FullOptions}, // 101: the citation key
+        {"Review", 50, 70, Qt::AlignHCenter, FullOptions}, // 102: marked for review
     };
     TColumnDesc column;
     column.Tag = tag;
-    if (tag < 90 || tag > 101)
+    if (tag < 90 || tag > 102)
         return column;
     const TDefaults &defaults = table[tag - 90];
     column.Caption = QString::fromLatin1(defaults.Caption);

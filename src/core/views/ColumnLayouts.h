@@ -21,7 +21,7 @@ enum TColumnOption : int {
     coFixed = 1 << 9,
 };
 
-// One column of a paper list: everything but its width and position follows from its tag (90 to 101).
+// One column of a paper list: everything but its width and position follows from its tag (90 to 102).
 struct TColumnDesc
 {
     QString Caption;

@@ -42,6 +42,8 @@ QString PaperCellText(const TPaperRecord &paper, int tag, const QLocale &locale)
         return AddedText(paper, locale);
     case pcCiteKey:
         return paper.CiteKey;
+    case pcReview:
+        return paper.Review ? QStringLiteral("Review") : QString();
     default:
         return {};
     }
@@ -75,6 +77,8 @@ int ComparePapers(const TPaperRecord &a, const TPaperRecord &b, int tag, const Q
         return CompareText(AddedText(a, locale), AddedText(b, locale));
     case pcCiteKey:
         return CompareText(a.CiteKey, b.CiteKey);
+    case pcReview:
+        return int(a.Review) - int(b.Review);
     default:
         return 0;
     }

@@ -19,6 +19,7 @@ enum TPaperColumn : int {
     pcNo = 99,
     pcAdded = 100,
     pcCiteKey = 101,
+    pcReview = 102,
 };
 
 // The text a paper list shows in the column of that tag (none for the marker column).

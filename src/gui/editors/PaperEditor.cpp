@@ -244,20 +244,27 @@ QString PickFullTextFile(TConfig &config, TUserPrompts &prompts, bool &keepOrigi
     if (file.isEmpty())
         return {};
     paths.SetLastAddPaperFolder(QFileInfo(file).absolutePath() + u'/');
+    if (!ChooseKeepOriginal(config, prompts, QFileInfo(file).fileName(), keepOriginal))
+        return {};
+    return file;
+}
+
+bool ChooseKeepOriginal(TConfig &config, TUserPrompts &prompts, const QString &what, bool &keepOriginal)
+{
     TOtherOptions &options = config.GetOptions<TOtherOptions>();
     if (options.AttachFileAction() == TOtherOptions::afAsk) {
         const TPromptAnswer answer = prompts.AskYesNoCancel(
             QStringLiteral("Keep \"%1\" where it is and put a copy of it into the library?\r\n\r\n"
                            "Yes copies the file, No moves it into the library. The answer is kept: Settings, "
                            "Behavior changes it.")
-                .arg(QFileInfo(file).fileName()),
+                .arg(what),
             QStringLiteral("Attach file"));
         if (answer == TPromptAnswer::paCancel)
-            return {};
+            return false;
         options.SetAttachFileAction(answer == TPromptAnswer::paYes ? TOtherOptions::afCopy : TOtherOptions::afMove);
     }
     keepOriginal = options.AttachKeepsOriginal();
-    return file;
+    return true;
 }
 
 void TfrmPaper::PickFile()

@@ -19,6 +19,9 @@ class TUserPrompts;
 // library takes a copy (keepOriginal) or the file itself: asked until the user's first answer, which is kept as
 // [Options] AttachFileAction. Empty when cancelled at either step.
 QString PickFullTextFile(TConfig &config, TUserPrompts &prompts, bool &keepOriginal);
+// Whether files given to the library stay where they are (copied) or are moved: the setting, asked for (and
+// kept) while none is made; false when the user cancelled. what names the file(s) in the question.
+bool ChooseKeepOriginal(TConfig &config, TUserPrompts &prompts, const QString &what, bool &keepOriginal);
 
 // The paper editor: the bibliographic fields, the authors (each in the author editor) and a full-text file
 // that is moved into the library when the editor is accepted. The subtitle and the type are shown, not edited.

@@ -3,16 +3,21 @@
 
 #include "editors/PaperEditor.h"
 #include "exchange/ImportFile.h"
+#include "exchange/PdfPapers.h"
 #include "library/DataModule.h"
 #include "mainwindow/BackgroundWork.h"
 #include "mainwindow/InfoPopup.h"
 #include "mainwindow/MainWindow.h"
 #include "shell/Config.h"
+#include "shell/IniFile.h"
+#include "shell/Options.h"
 #include "shell/PaperFiles.h"
 #include "shell/UserPrompts.h"
 #include "shell/VarnelError.h"
 #include "viewer/PdfViewer.h"
+#include "web/AddPaperFromWeb.h"
 #include "web/DownloadManagerThread.h"
+#include "web/WebParser.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -57,6 +62,69 @@ void TfrmMain::ImportFromFiles()
     ReloadLibraryViews();
     SelectJournalAndPaper(pid, jid);
     ReportImport(FPrompts, outcome, true);
+}
+
+void TfrmMain::AddPdfFiles()
+{
+    TPathOptions &paths = FConfig.GetOptions<TPathOptions>();
+    const QStringList files = FPrompts.OpenFileNames(
+        QStringLiteral("Add PDF files"), paths.LastAddPaperFolder(), QStringLiteral("PDF files (*.pdf)"));
+    if (files.isEmpty())
+        return;
+    paths.SetLastAddPaperFolder(QFileInfo(files.last()).absolutePath() + u'/');
+    AddPdfFiles(files);
+}
+
+void TfrmMain::AddPdfFiles(const QStringList &files)
+{
+    bool keepOriginal = true;
+    if (files.isEmpty()
+        || !ChooseKeepOriginal(FConfig, FPrompts,
+            files.size() == 1 ? QFileInfo(files.front()).fileName() : QStringLiteral("the %1 PDF files").arg(files.size()),
+            keepOriginal))
+        return;
+    const TProxyOptions &proxy = FConfig.GetOptions<TProxyOptions>();
+    const TWebSites sites = TWebSites::FromIni(FConfig.IniFile());
+    QList<TPdfPaperResult> results;
+    FImporting = true;
+    const auto done = qScopeGuard([this] { FImporting = false; });
+    try {
+        RunBackgroundWork(this, QStringLiteral("Adding PDF files ..."), [&](TWorkControl &control) {
+            TWebParser retriever(&proxy, sites); // its connections belong to this thread
+            TPdfPapers pdfs(FDm,
+                [this, &retriever](const QString &doi, QString &error) { return AddPaperByDoi(FDm, retriever, doi, error); },
+                keepOriginal);
+            for (qsizetype i = 0; i < files.size() && control.Progress(i, files.size()); ++i)
+                results << pdfs.Add(files[i]);
+        });
+    } catch (const EVarnelError &error) {
+        FPrompts.ShowMessage(error.Message(), TMessageKind::mkError); // the files before it stay added
+    }
+    int added = 0, review = 0;
+    int last = 0;
+    QStringList lines;
+    for (const TPdfPaperResult &result : results) {
+        lines << result.Line();
+        added += result.Outcome == TPdfPaperResult::TOutcome::poCited || result.Outcome == TPdfPaperResult::TOutcome::poUnsorted;
+        review += result.Outcome == TPdfPaperResult::TOutcome::poUnsorted;
+        if (result.PaperID && result.Outcome != TPdfPaperResult::TOutcome::poFailed)
+            last = result.PaperID;
+    }
+    FStatus->setText(QStringLiteral("%1 of %2 PDF files were added").arg(added).arg(files.size()));
+    FPages->setCurrentIndex(pgJournals);
+    ReloadLibraryViews();
+    if (last) {
+        TPapers papers;
+        FDm.GetPapersById({last}, papers);
+        if (!papers.empty())
+            SelectJournalAndPaper(last, papers.front()->JID);
+    }
+    QString summary = QStringLiteral("%1 of %2 PDF files were added as papers.").arg(added).arg(files.size());
+    if (review)
+        summary += QStringLiteral(" %1 of them had no citation found: they are in \"%2\", marked for review.")
+                       .arg(review)
+                       .arg(QLatin1String(UnsortedPdfsTitle));
+    FPrompts.ShowReport(summary, lines.join(u'\n'), TMessageKind::mkInformation, QStringLiteral("Add PDF files"));
 }
 
 void TfrmMain::AttachFile()

@@ -163,6 +163,7 @@ void TfrmMain::RestoreDatabase()
     const TCursorSaver busy;
     const TInfoPopupScope popup(QStringLiteral("Restoring database ..."));
     ReleaseViewers();
+    StopIndexKeeper(); // its connection would keep the library from being replaced
     RestoreLibrary(FDm, FPrompts, file, FConfig.LibraryFolder(), StatusProgress());
 }
 
@@ -174,6 +175,7 @@ void TfrmMain::RecreateDatabase()
     const auto refresh = qScopeGuard([this] { RefreshWholeLibrary(); });
     const TCursorSaver busy;
     ReleaseViewers();
+    StopIndexKeeper(); // its connection would keep the library from being replaced
     EmptyDatabase(FDm);
 }
 
@@ -190,6 +192,7 @@ void TfrmMain::RefreshWholeLibrary()
     ReloadLibraryViews();
     BuildGroupTree();
     RefreshStyles();
+    StartIndexKeeper(); // on the library as it is now
 }
 
 void TfrmMain::RefreshStyles()

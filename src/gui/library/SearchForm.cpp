@@ -1,9 +1,15 @@
 #include "library/SearchForm.h"
 
 #include "library/DataModule.h"
+#include "library/SearchBuilders.h"
 #include "mainwindow/Commands.h"
+#include "search/SearchIndex.h"
+#include "shell/VarnelError.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QHash>
+#include <QSet>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -50,6 +56,12 @@ TSearchForm::TSearchForm(QAction *searchCommand, QWidget *parent)
     row(5, "Keywords", field("Keywords"));
     row(6, "Abstract", field("Abstract"));
     row(7, "Pages", field("Pages"));
+    QLineEdit *fullText = field("FullText");
+    fullText->setPlaceholderText(QStringLiteral("Titles, authors, abstracts and the text of the PDFs"));
+    row(8, "Full text", fullText);
+    FReview = new QCheckBox(QStringLiteral("Marked for review"));
+    FReview->setObjectName(QStringLiteral("Review"));
+    grid->addWidget(FReview, 9, 1, 1, 5);
     auto *buttons = new QHBoxLayout;
     auto *search = new QPushButton(QStringLiteral("Search"));
     search->setIcon(TCommands::CommandIcon(QStringLiteral("edit-find")));
@@ -58,12 +70,13 @@ TSearchForm::TSearchForm(QAction *searchCommand, QWidget *parent)
     connect(clear, &QPushButton::clicked, this, [this] {
         for (QLineEdit *edit : FFields)
             edit->clear();
+        FReview->setChecked(false);
     });
     buttons->addWidget(search);
     buttons->addWidget(clear);
     buttons->addStretch(1);
-    grid->addLayout(buttons, 8, 0, 1, 6);
-    grid->setRowStretch(9, 1);
+    grid->addLayout(buttons, 10, 0, 1, 6);
+    grid->setRowStretch(11, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     grid->setColumnStretch(5, 1);
@@ -81,9 +94,42 @@ QLineEdit *TSearchForm::Field(const QString &name) const
     return nullptr;
 }
 
-void TSearchForm::Search(TdmMain &dm) const
+void TSearchForm::Search(TdmMain &dm, TSearchIndex *index, TPapers &papers) const
 {
     const auto text = [this](const char *name) { return Field(QString::fromLatin1(name))->text(); };
-    dm.Search(text("ID"), text("Author"), text("Journal"), text("Title"), text("Year"), text("Volume"), text("Issue"),
-        text("Pages"), text("Keywords"), text("Abstract"), FAdded->currentText(), FAdded->currentIndex());
+    const TSearchFields fields {text("ID"), text("Author"), text("Journal"), text("Title"), text("Year"),
+        text("Volume"), text("Issue"), text("Pages"), text("Keywords"), text("Abstract"), FAdded->currentText(),
+        FAdded->currentIndex(), FReview->isChecked()};
+    const QString fullText = text("FullText").trimmed();
+    const bool byFields = !BuildSearchStatement(fields, QDateTime::currentDateTime()).isEmpty();
+    papers.clear();
+    if (byFields || fullText.isEmpty()) {
+        dm.Search(fields);
+        dm.GetPapers(papers);
+    }
+    if (fullText.isEmpty())
+        return;
+    if (!index)
+        throw EVarnelError(QStringLiteral("The search index is not open"));
+    QString error;
+    const QList<TSearchHit> hits = index->Search(fullText, std::numeric_limits<int>::max(), false, &error);
+    if (!error.isEmpty())
+        throw EVarnelError(QStringLiteral("The full text search \"%1\" cannot be read: %2").arg(fullText, error));
+    QList<int> ids;
+    for (const TSearchHit &hit : hits)
+        ids << hit.PaperID;
+    if (byFields) {
+        // The papers of the fields that the index finds too, in the fields' order.
+        const QSet<int> found(ids.begin(), ids.end());
+        std::erase_if(papers, [&found](const auto &paper) { return !found.contains(paper->ID); });
+        return;
+    }
+    // Best first.
+    TPapers loaded;
+    dm.GetPapersById(ids, loaded);
+    QHash<int, qsizetype> rank;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        rank.insert(ids[i], i);
+    std::sort(loaded.begin(), loaded.end(), [&rank](const auto &a, const auto &b) { return rank.value(a->ID) < rank.value(b->ID); });
+    papers = std::move(loaded);
 }

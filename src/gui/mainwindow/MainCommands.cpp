@@ -86,6 +86,7 @@ void TfrmMain::BindCommands()
     c.Bind("DwnlClear", [this] { FDownloadsPage->Queue().Clear(); });
     c.Bind("actDBStatistics", [this] { ShowStatistics(); });
     c.Bind("ImportFromClipboard", [this] { ImportFromClipboard(); });
+    c.Bind("actAddPdfFiles", [this] { AddPdfFiles(); });
     c.Bind("PaperAddSciDir", [this] { ImportFromWeb(); });
     c.Bind("acPaperFromFile", [this] { ImportFromFiles(); });
     c.Bind("actPaperAttachFile", [this] { AttachFile(); });

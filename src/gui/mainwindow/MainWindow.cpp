@@ -10,6 +10,8 @@
 #include "library/PaperInfoPanel.h"
 #include "library/PaperListDelegate.h"
 #include "library/SearchForm.h"
+#include "search/IndexKeeper.h"
+#include "search/SearchIndex.h"
 #include "mainwindow/Commands.h"
 #include "mainwindow/InfoPopup.h"
 #include "mainwindow/Ribbon.h"
@@ -160,7 +162,7 @@ TfrmMain::TfrmMain(TConfig &config, TdmMain &dm, TUserPrompts &prompts, QWidget 
     FHeaderMenu = new QMenu(this);
     for (const auto &[caption, tag] : {std::pair {"ID", 91}, std::pair {"Author", 92}, std::pair {"Title", 93},
              std::pair {"Journal", 94}, std::pair {"Volume", 95}, std::pair {"Issue", 96}, std::pair {"Pages", 97},
-             std::pair {"Year", 98}, std::pair {"Added", 100}, std::pair {"Key", 101}, std::pair {"No", 99}}) {
+             std::pair {"Year", 98}, std::pair {"Added", 100}, std::pair {"Key", 101}, std::pair {"Review", 102}, std::pair {"No", 99}}) {
         QAction *entry = FHeaderMenu->addAction(QString::fromLatin1(caption));
         entry->setCheckable(true);
         entry->setData(tag);
@@ -177,6 +179,19 @@ TfrmMain::TfrmMain(TConfig &config, TdmMain &dm, TUserPrompts &prompts, QWidget 
     FJournalGroup = FRibbon->Group(QStringLiteral("Content"), QStringLiteral("Journal"));
     layout->addWidget(FRibbon);
     layout->addWidget(FUpdates->Notice());
+    FLibrarySearch = new QLineEdit;
+    FLibrarySearch->setObjectName(QStringLiteral("LibrarySearch"));
+    FLibrarySearch->setClearButtonEnabled(true);
+    FLibrarySearch->setPlaceholderText(QStringLiteral("Search: words, \"a phrase\", author:, year:2010..2015, text:"));
+    FLibrarySearch->setMinimumWidth(340);
+    FLibrarySearch->setToolTip(QStringLiteral("Every word must occur (OR, NOT and prefix* too); accents and "
+                                              "letter case do not matter; the list shows the papers found."));
+    FFilterTimer = new QTimer(this);
+    FFilterTimer->setSingleShot(true);
+    FFilterTimer->setInterval(120);
+    connect(FFilterTimer, &QTimer::timeout, this, &TfrmMain::FilterActiveList);
+    connect(FLibrarySearch, &QLineEdit::textChanged, FFilterTimer, qOverload<>(&QTimer::start));
+    FRibbon->setCornerWidget(FLibrarySearch, Qt::TopRightCorner); // beside the ribbon's tabs: no height of its own
     FPages = new QTabWidget;
     FPages->setTabPosition(QTabWidget::West);
     FPages->addTab(BuildJournalsPage(), QStringLiteral("All citations"));
@@ -201,6 +216,10 @@ TfrmMain::TfrmMain(TConfig &config, TdmMain &dm, TUserPrompts &prompts, QWidget 
     FProgress->setValue(0);
     statusBar()->addWidget(FProgress);
     FProgress->hide(); // shown while something runs
+    FIndexStatus = new QLabel;
+    FIndexStatus->setObjectName(QStringLiteral("IndexStatus"));
+    statusBar()->addWidget(FIndexStatus);
+    FIndexStatus->hide();
     statusBar()->addWidget(new QLabel);
     resize(1024, 700);
     setWindowIcon(TCommands::CommandIcon(QStringLiteral("varnel")));
@@ -209,6 +228,7 @@ TfrmMain::TfrmMain(TConfig &config, TdmMain &dm, TUserPrompts &prompts, QWidget 
 
 TfrmMain::~TfrmMain()
 {
+    StopIndexKeeper();
     FDownloadsPage.reset(); // ends a run that is still going
     FUpdates.reset(); // a check still running ends without showing anything more
     SaveLayout();
@@ -232,10 +252,12 @@ QTreeView *TfrmMain::NewPaperList(TPaperListModel &model, int tag)
         SyncHeaderMenu();
         FHeaderMenu->exec(view->header()->mapToGlobal(at));
     });
-    connect(view->header(), &QHeaderView::sectionClicked, &model, [view, &model](int logical) {
+    connect(view->header(), &QHeaderView::sectionClicked, this, [this, view, &model](int logical) {
         model.HeaderClicked(logical);
         view->header()->setSortIndicatorShown(true); // until the next list comes, unsorted
         view->header()->setSortIndicator(logical, model.SortDirection());
+        if (!FLibrarySearch->text().trimmed().isEmpty())
+            FilterActiveList(); // the rows found moved
     });
     const int page = tag - ltJournals;
     connect(
@@ -324,7 +346,12 @@ QWidget *TfrmMain::BuildJournalsPage()
 QWidget *TfrmMain::BuildSearchPage()
 {
     FSearchForm = new TSearchForm((*FCommands)["DatabaseSearch"]);
-    return BuildListAndDetails(pgSearch, FSearchForm);
+    QWidget *page = BuildListAndDetails(pgSearch, FSearchForm);
+    for (const int list : {pgJournals, pgSearch}) {
+        FPaperViews[list]->viewport()->setAcceptDrops(true); // PDF files
+        FPaperViews[list]->viewport()->installEventFilter(this);
+    }
+    return page;
 }
 
 QWidget *TfrmMain::BuildGroupsPage()
@@ -385,6 +412,7 @@ void TfrmMain::Start(bool connected, const TStartupRequest &request)
         SelectGroupAndPaper(last.LastGroupPaper(), last.LastGroup());
     }
     OnLoading = false;
+    StartIndexKeeper();
 }
 
 QTreeView *TfrmMain::PaperList(int page) const
@@ -426,6 +454,8 @@ void TfrmMain::LoadPaperList(int page, bool selectFirst, bool withOrder)
         LastPaper = nullptr; // its record goes with the old rows
     FPaperModels[page]->SetPapers(std::move(papers));
     FPaperViews[page]->header()->setSortIndicatorShown(false);
+    if (!FLibrarySearch->text().trimmed().isEmpty())
+        FFilterTimer->start();
     if (selectFirst && FPaperModels[page]->rowCount() > 0)
         FPaperViews[page]->setCurrentIndex(FPaperModels[page]->index(0, 0));
 }
@@ -638,6 +668,23 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
     // The finder's events come while the window is still being built.
     const bool onList = FPaperViews[pgGroups] && watched == FPaperViews[pgGroups]->viewport();
     const QEvent::Type type = event->type();
+    // PDF files dropped on a paper list become papers.
+    const bool onAnyList = std::any_of(std::begin(FPaperViews), std::end(FPaperViews),
+        [watched](QTreeView *view) { return view && watched == view->viewport(); });
+    if (onAnyList && (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)) {
+        auto *drag = static_cast<QDropEvent *>(event);
+        QStringList pdfs;
+        for (const QUrl &url : drag->mimeData()->urls())
+            if (url.isLocalFile() && url.toLocalFile().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+                pdfs << url.toLocalFile();
+        if (!pdfs.isEmpty()) {
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+            if (type == QEvent::Drop)
+                QTimer::singleShot(0, this, [this, pdfs] { AddPdfFiles(pdfs); }); // after the drag has ended
+            return true;
+        }
+    }
     if ((onList || (FGroupsView && watched == FGroupsView->viewport()))
         && (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)) {
         auto *drag = static_cast<QDropEvent *>(event);
@@ -689,13 +736,21 @@ void TfrmMain::DatabaseSearch()
 {
     FInfoPanels[pgSearch]->Clear();
     FViewers[pgSearch]->Clear();
+    TPapers papers;
     try {
-        FSearchForm->Search(FDm);
+        FSearchForm->Search(FDm, FSearchReader.get(), papers);
     } catch (const EVarnelError &error) {
         FPrompts.ShowMessage(error.Message(), TMessageKind::mkError);
         return;
     }
-    LoadPaperList(pgSearch, true, false);
+    if (LastPaper && FPaperModels[pgSearch]->RowOfPaper(LastPaper->ID) >= 0)
+        LastPaper = nullptr; // its record goes with the old rows
+    FPaperModels[pgSearch]->SetPapers(std::move(papers));
+    FPaperViews[pgSearch]->header()->setSortIndicatorShown(false);
+    if (FPaperModels[pgSearch]->rowCount() > 0)
+        FPaperViews[pgSearch]->setCurrentIndex(FPaperModels[pgSearch]->index(0, 0));
+    if (!FLibrarySearch->text().trimmed().isEmpty())
+        FFilterTimer->start();
 }
 
 void TfrmMain::LocatePaper(const QString &text, bool next)
@@ -733,6 +788,8 @@ void TfrmMain::PageChanged(int page)
         FRibbon->SetGroupEnabled(FJournalGroup, true);
     }
     FCurrentPage = page;
+    if (FLibrarySearch && !FLibrarySearch->text().trimmed().isEmpty())
+        FilterActiveList();
     for (const char *name : {"GroupEdit", "GroupClear", "GroupDelete", "GroupFirst", "GroupLast", "GroupUp",
              "GroupDown", "actPaperDeleteFromGroup", "actGroupExportBib", "actGroupBindBib", "actGroupUnbindBib"})
         FCommands->SetEnabled(name, page == pgGroups);

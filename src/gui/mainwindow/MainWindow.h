@@ -47,6 +47,8 @@ class TDownloadManager;
 class TdmMain;
 class TPaperInfoPanel;
 class TSearchForm;
+class TIndexKeeper;
+class TSearchIndex;
 class TUserPrompts;
 
 // The main window: a ribbon of four tabs over four pages (all citations by journal, search, groups, downloads),
@@ -80,6 +82,16 @@ public:
     void ReloadLibraryViews();
     void SetBookLocalStatus(int id, bool local);
     void DatabaseSearch();
+    // The search field over the paper lists: the active list shows only the papers its query finds (the search
+    // index's language: words, "phrases", author:, year:2010..2015, text: ...), as it is typed.
+    QLineEdit *LibrarySearchField() const { return FLibrarySearch; }
+    void FilterActiveList();
+    // "Add PDF files ...": each file a paper by the identifier in it, else from its own information in
+    // "Unsorted PDFs" marked for review; a report of what was found per file.
+    void AddPdfFiles();
+    void AddPdfFiles(const QStringList &files);
+    // The index's keeper of this window (none while the library is being replaced, or when indexing is off).
+    TIndexKeeper *IndexKeeper() const { return FIndexKeeper.get(); }
     // Clears the three viewers so that no PDF file is held open.
     void ReleaseViewers();
     // The [Viewer] options to the three viewers: the folder is Path or else the program's folder; a program
@@ -281,6 +293,7 @@ public:
     QLineEdit *JournalFinder() const { return FJournalFinder; }
     QLabel *JournalTitleLabel() const { return FJournalTitle; }
     QLineEdit *SearchField(const QString &name) const;
+    TSearchForm *SearchForm() const { return FSearchForm; }
     QLabel *StatusPane() const { return FStatus; }
     QProgressBar *ProgressPane() const { return FProgress; }
     TDownloadQueue &DownloadQueue() { return FDownloadsPage->Queue(); }
@@ -353,6 +366,9 @@ private:
     void RefreshWholeLibrary();
     // The style selector again, keeping the current style when it is still there.
     void RefreshStyles();
+    // The search index kept current by a keeper of its own while the library is open ([Options] SearchIndex).
+    void StartIndexKeeper();
+    void StopIndexKeeper();
 
     TConfig &FConfig;
     TdmMain &FDm;
@@ -411,4 +427,11 @@ private:
     QLabel *FStatus = nullptr;
     QProgressBar *FProgress = nullptr;
     QMenu *FHeaderMenu = nullptr;
+    QLineEdit *FLibrarySearch = nullptr;
+    QTimer *FFilterTimer = nullptr;
+    QTimer *FIndexPoke = nullptr;
+    quint64 FIndexChangesSeen = 0; // the library's change count when the keeper was last poked
+    QLabel *FIndexStatus = nullptr;
+    std::unique_ptr<TIndexKeeper> FIndexKeeper;
+    std::unique_ptr<TSearchIndex> FSearchReader;
 };

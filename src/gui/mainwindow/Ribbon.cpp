@@ -70,7 +70,7 @@ QList<TTabDesc> RibbonLayout()
                         S({"TreeCheckAll"}), S({"PaperDownloadPDF"}), S({"actPaperAttachFile"}),
                         S({"actPaperDownloadPDF"})}},
                 {QStringLiteral("View"), {L({"actViewMode"})}},
-                {QStringLiteral("Import"), {L({"PaperAddSciDir"}), L({"acPaperFromFile", "ImportFromClipboard"})}},
+                {QStringLiteral("Import"), {L({"PaperAddSciDir"}), L({"acPaperFromFile", "ImportFromClipboard"}), L({"actAddPdfFiles"})}},
                 {QStringLiteral("Export"),
                     {L({"PaperCopyRef", "NumberNoneActn", "NumberArabicParenActn", "NumberArabicDotActn",
                          "NumberArabicSquareActn"}),
