@@ -191,7 +191,13 @@ TfrmMain::TfrmMain(TConfig &config, TdmMain &dm, TUserPrompts &prompts, QWidget 
     FFilterTimer->setInterval(120);
     connect(FFilterTimer, &QTimer::timeout, this, &TfrmMain::FilterActiveList);
     connect(FLibrarySearch, &QLineEdit::textChanged, FFilterTimer, qOverload<>(&QTimer::start));
-    FRibbon->setCornerWidget(FLibrarySearch, Qt::TopRightCorner); // beside the ribbon's tabs: no height of its own
+    // Beside the ribbon's tabs: no height of its own. In a box, whose size hint (which the tabs go by) keeps the
+    // field's width.
+    auto *searchBox = new QWidget;
+    auto *searchLayout = new QHBoxLayout(searchBox);
+    searchLayout->setContentsMargins(0, 1, 2, 1);
+    searchLayout->addWidget(FLibrarySearch);
+    FRibbon->setCornerWidget(searchBox, Qt::TopRightCorner);
     FPages = new QTabWidget;
     FPages->setTabPosition(QTabWidget::West);
     FPages->addTab(BuildJournalsPage(), QStringLiteral("All citations"));
