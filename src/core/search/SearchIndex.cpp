@@ -41,7 +41,7 @@ constexpr const char *LibraryKey = "varnel.library";
 constexpr const char *LanguageKey = "varnel.language";
 constexpr const char *FormatKey = "varnel.format";
 constexpr const char *BuildKey = "varnel.build"; // "<change at start> <last ID done>" while a build is under way
-constexpr const char *Format = "1";
+constexpr const char *Format = "3";
 
 // The change number of a journal as its papers are indexed.
 std::string JournalKey(int jid)
@@ -51,6 +51,7 @@ std::string JournalKey(int jid)
 
 // The papers one slice of a walk reads and indexes before committing.
 constexpr int SliceSize = 2000;
+constexpr int SlicesPerCommit = 10;
 // Numbers below the last one seen asked again: a number is taken when a row is written, not when its transaction
 // commits, so another process's rows may arrive with numbers a little below ones already seen.
 constexpr quint64 ChangeOverlap = 64;
@@ -140,10 +141,10 @@ public:
     {
         if (Writer)
             return *Writer;
-        if (!Reader)
-            Reader.emplace(Utf8(folder));
-        else
-            Reader->reopen();
+        // Opened anew each time (a fraction of a millisecond): the writer may have put a compacted index in the
+        // folder's place since.
+        Reader.reset();
+        Reader.emplace(Utf8(folder));
         return *Reader;
     }
 
@@ -162,13 +163,22 @@ public:
     {
         Xapian::Document document;
         Generator.set_document(document);
-        // weight: a word's count in the field (a title's words weigh more than an abstract's).
+        // weight: a word's count in the field (a title's words weigh more than an abstract's). The short fields'
+        // words are terms of their own (with positions, for phrases) and of their field (without: a field's
+        // phrase is rare, and positions are most of an index's size); an abstract's and a PDF's words only of
+        // their field, with positions: a query's plain words look in those fields too.
         const auto field = [this](const QString &text, const char *prefix, Xapian::termcount weight = 1) {
             if (text.trimmed().isEmpty())
                 return;
             const std::string folded = Utf8(FoldAccents(text));
-            Generator.index_text(folded, weight, prefix);
+            Generator.index_text_without_positions(folded, weight, prefix);
             Generator.index_text(folded, weight);
+            Generator.increase_termpos();
+        };
+        const auto body = [this](const QString &text, const char *prefix) {
+            if (text.trimmed().isEmpty())
+                return;
+            Generator.index_text(Utf8(FoldAccents(text)), 1, prefix);
             Generator.increase_termpos();
         };
         field(paper.Title, TitlePrefix, 3);
@@ -183,8 +193,8 @@ public:
                 field(paper.Journal->CitedAbbrv(), JournalPrefix);
         }
         field(paper.Keywords, KeywordPrefix);
-        field(paper.Abst, AbstractPrefix);
-        field(stored.Text, TextPrefix);
+        body(paper.Abst, AbstractPrefix);
+        body(stored.Text, TextPrefix);
         if (!paper.DOI.trimmed().isEmpty()) {
             document.add_boolean_term(DoiPrefix + Utf8(paper.DOI.trimmed().toLower()));
             Generator.index_text(Utf8(paper.DOI));
@@ -204,14 +214,15 @@ public:
     }
 
     // Indexes the paper's fields, keeping the PDF text already read when its file is the same. change: the
-    // paper's change number, when known.
-    void IndexPaper(const QString &libraryFolder, const TPaperRecord &paper, quint64 change = 0)
+    // paper's change number, when known; indexed: whether the paper may be in the index already (not in a first build).
+    void IndexPaper(const QString &libraryFolder, const TPaperRecord &paper, quint64 change = 0, bool indexed = true)
     {
         TStoredText stored;
-        try {
-            stored = TStoredText::Parse(Writer->get_document(paper.ID).get_data());
-        } catch (const Xapian::DocNotFoundError &) {
-        }
+        if (indexed)
+            try {
+                stored = TStoredText::Parse(Writer->get_document(paper.ID).get_data());
+            } catch (const Xapian::DocNotFoundError &) {
+            }
         const QString identity = IsPdf(paper) ? FileIdentity(libraryFolder, paper) : QString();
         const bool sameFile = !identity.isEmpty() && identity == stored.FileIdentity;
         if (!sameFile)
@@ -249,7 +260,7 @@ public:
         Xapian::QueryParser parser;
         parser.set_database(database);
         parser.set_stemmer(Stemmer);
-        parser.set_stemming_strategy(Xapian::QueryParser::STEM_SOME);
+        parser.set_stemming_strategy(Xapian::QueryParser::STEM_ALL);
         parser.set_default_op(Xapian::Query::OP_AND);
         parser.add_prefix("author", AuthorPrefix);
         parser.add_prefix("title", TitlePrefix);
@@ -258,6 +269,10 @@ public:
         parser.add_prefix("keywords", KeywordPrefix);
         parser.add_prefix("abstract", AbstractPrefix);
         parser.add_prefix("text", TextPrefix);
+        // Plain words: the short fields' own terms, the abstract's and the PDF's.
+        parser.add_prefix("", "");
+        parser.add_prefix("", AbstractPrefix);
+        parser.add_prefix("", TextPrefix);
         parser.add_boolean_prefix("doi", DoiPrefix);
         parser.add_boolean_prefix("key", KeyPrefix);
         parser.add_boolean_prefix("year", YearPrefix);
@@ -300,7 +315,9 @@ TSearchIndex::TSearchIndex(QString folder, QString language)
         FImpl->Stemmer = Xapian::Stem("none");
     }
     FImpl->Generator.set_stemmer(FImpl->Stemmer);
-    FImpl->Generator.set_stemming_strategy(Xapian::TermGenerator::STEM_SOME);
+    // Only the stems are terms: half the terms of keeping the words as written beside them, and a word is found
+    // in any of its forms.
+    FImpl->Generator.set_stemming_strategy(Xapian::TermGenerator::STEM_ALL);
 }
 
 TSearchIndex::~TSearchIndex()
@@ -380,6 +397,28 @@ TSearchIndex::TCatchUp TSearchIndex::DoRebuild(TdmMain &dm, const TProgress &pro
     return DoCatchUp(dm, progress, cancel);
 }
 
+void TSearchIndex::Compact()
+{
+    // A build leaves its tables as its commits grew them; written out afresh they take a third of the room and
+    // are read faster. Into a folder beside, then put in its place (readers open the index anew each search).
+    const QString compacted = FFolder + QStringLiteral(".compact"), old = FFolder + QStringLiteral(".old");
+    QDir(compacted).removeRecursively();
+    QDir(old).removeRecursively();
+    FImpl->Writer->close();
+    FImpl->Writer.reset();
+    bool done = false;
+    try {
+        Xapian::Database(Utf8(FFolder)).compact(Utf8(compacted));
+        done = QDir().rename(FFolder, old) && QDir().rename(compacted, FFolder);
+    } catch (const Xapian::Error &) {
+    }
+    if (!done && !QFileInfo::exists(FFolder))
+        QDir().rename(old, FFolder);
+    QDir(compacted).removeRecursively();
+    QDir(old).removeRecursively();
+    FImpl->Writer.emplace(Utf8(FFolder), Xapian::DB_CREATE_OR_OPEN);
+}
+
 TSearchIndex::TCatchUp TSearchIndex::CatchUp(TdmMain &dm, const TProgress &progress, const std::atomic<bool> *cancel)
 {
     return Guarded([&] { return DoCatchUp(dm, progress, cancel); });
@@ -415,6 +454,7 @@ TSearchIndex::TCatchUp TSearchIndex::DoCatchUp(TdmMain &dm, const TProgress &pro
         TStatRecord stats;
         dm.GetStats(stats);
         int done = int(writer.get_doccount());
+        int slices = 0;
         while (!canceled()) {
             TPapers slice;
             dm.PreparePapersAfter(after, SliceSize);
@@ -422,24 +462,31 @@ TSearchIndex::TCatchUp TSearchIndex::DoCatchUp(TdmMain &dm, const TProgress &pro
             if (slice.empty())
                 break;
             for (const auto &paper : slice) {
-                FImpl->IndexPaper(libraryFolder, *paper, paper->Change);
+                FImpl->IndexPaper(libraryFolder, *paper, paper->Change, false);
                 if (paper->Journal)
                     writer.set_metadata(JournalKey(paper->JID), std::to_string(paper->Journal->Change));
             }
             after = slice.back()->ID;
             result.Indexed += int(slice.size());
             done += int(slice.size());
-            writer.set_metadata(BuildKey, std::to_string(startChange) + ' ' + std::to_string(after));
-            writer.commit();
+            // Committed every few slices: each commit writes the index's tables out.
+            if (++slices % SlicesPerCommit == 0) {
+                writer.set_metadata(BuildKey, std::to_string(startChange) + ' ' + std::to_string(after));
+                writer.commit();
+            }
             if (progress)
                 progress(std::min(done, stats.Papers), stats.Papers);
         }
-        if (canceled())
+        if (canceled()) {
+            writer.set_metadata(BuildKey, std::to_string(startChange) + ' ' + std::to_string(after));
+            writer.commit();
             return result;
+        }
         // What was written while the walk went on comes from the log, from the number the walk began at.
         writer.set_metadata(BuildKey, {});
         writer.set_metadata(LastChangeKey, std::to_string(startChange));
         writer.commit();
+        Compact();
         const TCatchUp rest = DoCatchUp(dm, {}, cancel);
         result.Indexed += rest.Indexed;
         result.Removed = rest.Removed;

@@ -84,6 +84,7 @@ private:
     TCatchUp DoCatchUp(TdmMain &dm, const TProgress &progress, const std::atomic<bool> *cancel);
     TCatchUp DoRebuild(TdmMain &dm, const TProgress &progress, const std::atomic<bool> *cancel);
     int DoIndexTexts(TdmMain &dm, int limit, const TProgress &progress, const std::atomic<bool> *cancel);
+    void Compact();
 
     class TImpl;
     QString FFolder;
