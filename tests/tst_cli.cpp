@@ -561,6 +561,18 @@ private Q_SLOTS:
         QVERIFY2(run.Out.startsWith(QStringLiteral("4 papers indexed, 0 PDF texts to read")), qPrintable(run.Out));
         run = Tool({QStringLiteral("search"), QStringLiteral("--text"), QStringLiteral("x"), QStringLiteral("--title"), QStringLiteral("y")});
         QCOMPARE(run.Code, 2);
+
+        // On a terminal (script(1) gives the tool one) a rebuild shows its progress as a bar.
+        QProcess terminal;
+        terminal.start(QStringLiteral("script"), {QStringLiteral("-qec"),
+            QStringLiteral("'%1' --data-dir '%2' index --rebuild").arg(QStringLiteral(VARNEL_CLI_BINARY), Path(QStringLiteral("data"))),
+            QStringLiteral("/dev/null")});
+        QVERIFY(terminal.waitForFinished(60000));
+        QCOMPARE(terminal.exitCode(), 0);
+        const QString shown = QString::fromUtf8(terminal.readAllStandardOutput());
+        QVERIFY2(shown.contains(QStringLiteral("Indexing papers [##############################] 100%  4 of 4")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("Reading PDF texts [")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("4 papers indexed, 0 PDF texts to read")), qPrintable(shown));
     }
 
     // The library is replaced only when nobody else has it open: a restore or an emptying while another run of

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -109,7 +110,12 @@ TProgress TCliContext::Progress(const QString &label)
         return {};
     return [this, label](int done, int total) {
         FProgressShown = true;
-        Err << u'\r' << label << QStringLiteral(": %1 of %2").arg(done).arg(total) << Qt::flush;
+        // "Indexing papers [##########..........]  50%  5000 of 10000"
+        constexpr int Width = 30;
+        const int filled = total > 0 ? int(qint64(Width) * std::clamp(done, 0, total) / total) : 0;
+        const int percent = total > 0 ? int(qint64(100) * std::clamp(done, 0, total) / total) : 0;
+        Err << u'\r' << label << QStringLiteral(" [") << QString(filled, u'#') << QString(Width - filled, u'.')
+            << QStringLiteral("] %1%  %2 of %3").arg(percent, 3).arg(done).arg(total) << Qt::flush;
     };
 }
 

@@ -30,19 +30,6 @@ inline QString Text(const uint8_t *data, size_t size)
     return QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
 }
 
-// Every question answered No, every input box and dialog cancelled, nothing shown.
-class TSilentPrompts final : public TUserPrompts
-{
-public:
-    void ShowMessage(const QString &, TMessageKind, const QString &) override { }
-    bool Ask(const QString &, const QString &, TMessageKind) override { return false; }
-    TPromptAnswer AskYesNoCancel(const QString &, const QString &) override { return TPromptAnswer::paCancel; }
-    QString InputText(const QString &, const QString &, const QString &defaultText) override { return defaultText; }
-    QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList OpenFileNames(const QString &, const QString &, const QString &) override { return {}; }
-    QString SaveFileName(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-    QString SelectFolder(const QString &, const QString &) override { return {}; }
-    bool OpenUrl(const QString &) override { return false; }
-};
+using ::TSilentPrompts;
 
 } // namespace Fuzz

@@ -11,25 +11,6 @@
 
 namespace {
 
-// The keeper's connection asks nobody anything: a message is passed on as a failure.
-class TQuietPrompts final : public TUserPrompts
-{
-public:
-    std::function<void(const QString &)> OnMessage;
-    void ShowMessage(const QString &text, TMessageKind, const QString &) override
-    {
-        if (OnMessage)
-            OnMessage(text);
-    }
-    bool Ask(const QString &, const QString &, TMessageKind) override { return false; }
-    TPromptAnswer AskYesNoCancel(const QString &, const QString &) override { return TPromptAnswer::paCancel; }
-    QString InputText(const QString &, const QString &, const QString &defaultText) override { return defaultText; }
-    QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList OpenFileNames(const QString &, const QString &, const QString &) override { return {}; }
-    QString SaveFileName(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-    QString SelectFolder(const QString &, const QString &) override { return {}; }
-    bool OpenUrl(const QString &) override { return false; }
-};
 
 // PDF texts read in one go before the keeper looks at the library's changes again.
 constexpr int TextsPerRound = 10;
@@ -105,7 +86,7 @@ private:
     }
 
     TIndexKeeper &FKeeper;
-    TQuietPrompts FPrompts;
+    TSilentPrompts FPrompts; // its connection asks nobody anything: a message is passed on as a failure
     TSearchIndex FIndex;
     TdmMain FDm;
     QTimer *FTimer = nullptr;

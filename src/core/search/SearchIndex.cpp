@@ -255,6 +255,15 @@ public:
         }
     }
 
+    // An enquiry of the query on the index as it is now.
+    Xapian::Enquire Enquire(const QString &folder, const QString &query, bool partial)
+    {
+        Xapian::Database &database = ForReading(folder);
+        Xapian::Enquire enquire(database);
+        enquire.set_query(Parse(database, query, partial));
+        return enquire;
+    }
+
     Xapian::Query Parse(Xapian::Database &database, const QString &query, bool partial)
     {
         Xapian::QueryParser parser;
@@ -601,11 +610,9 @@ QList<TSearchHit> TSearchIndex::Search(const QString &query, int limit, bool par
 {
     QList<TSearchHit> hits;
     try {
-        if (!FImpl->Writer && !QFileInfo::exists(FFolder + QStringLiteral("/iamglass")))
+        if (!Exists())
             return hits;
-        Xapian::Database &database = FImpl->ForReading(FFolder);
-        Xapian::Enquire enquire(database);
-        enquire.set_query(FImpl->Parse(database, query, partial));
+        Xapian::Enquire enquire = FImpl->Enquire(FFolder, query, partial);
         const Xapian::MSet found = enquire.get_mset(0, Xapian::doccount(std::max(limit, 0)));
         for (auto item = found.begin(); item != found.end(); ++item) {
             const TStoredText stored = TStoredText::Parse(item.get_document().get_data());
@@ -629,14 +636,12 @@ QList<int> TSearchIndex::Matching(const QString &query, bool partial, QString *e
 {
     QList<int> ids;
     try {
-        if (!FImpl->Writer && !QFileInfo::exists(FFolder + QStringLiteral("/iamglass")))
+        if (!Exists())
             return ids;
-        Xapian::Database &database = FImpl->ForReading(FFolder);
-        Xapian::Enquire enquire(database);
-        enquire.set_query(FImpl->Parse(database, query, partial));
+        Xapian::Enquire enquire = FImpl->Enquire(FFolder, query, partial);
         enquire.set_weighting_scheme(Xapian::BoolWeight());
         enquire.set_docid_order(Xapian::Enquire::ASCENDING);
-        const Xapian::MSet found = enquire.get_mset(0, database.get_doccount());
+        const Xapian::MSet found = enquire.get_mset(0, FImpl->ForReading(FFolder).get_doccount());
         ids.reserve(found.size());
         for (auto item = found.begin(); item != found.end(); ++item)
             ids << int(*item);
@@ -650,12 +655,15 @@ QList<int> TSearchIndex::Matching(const QString &query, bool partial, QString *e
 int TSearchIndex::PaperCount()
 {
     try {
-        if (!FImpl->Writer && !QFileInfo::exists(FFolder + QStringLiteral("/iamglass")))
-            return 0;
-        return int(FImpl->ForReading(FFolder).get_doccount());
+        return Exists() ? int(FImpl->ForReading(FFolder).get_doccount()) : 0;
     } catch (const Xapian::Error &) {
         return 0;
     }
+}
+
+bool TSearchIndex::Exists() const
+{
+    return FImpl->Writer || QFileInfo::exists(FFolder + QStringLiteral("/iamglass"));
 }
 
 qint64 TSearchIndex::SizeOnDisk() const

@@ -77,6 +77,8 @@ public:
     QList<int> Matching(const QString &query, bool partial = false, QString *error = nullptr);
 
     int PaperCount();
+    // Whether there is an index in the folder (none before the first build).
+    bool Exists() const;
     // Bytes the index takes on disk.
     qint64 SizeOnDisk() const;
 

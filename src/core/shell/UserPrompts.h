@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 enum class TMessageKind { mkInformation, mkWarning, mkError };
 enum class TPromptAnswer { paYes, paNo, paCancel };
 
@@ -41,4 +43,25 @@ public:
     virtual QString SelectFolder(const QString &title, const QString &initialFolder) = 0;
     // Hands an address (a web page, a local help page) to the desktop's program for it; false when none took it.
     virtual bool OpenUrl(const QString &url) = 0;
+};
+
+// Prompts of work nobody watches (a background keeper, a fuzz target): every question answered No or Cancel,
+// every input box and dialog cancelled; a message goes to OnMessage when one is set.
+class TSilentPrompts final : public TUserPrompts
+{
+public:
+    std::function<void(const QString &)> OnMessage;
+    void ShowMessage(const QString &text, TMessageKind, const QString &) override
+    {
+        if (OnMessage)
+            OnMessage(text);
+    }
+    bool Ask(const QString &, const QString &, TMessageKind) override { return false; }
+    TPromptAnswer AskYesNoCancel(const QString &, const QString &) override { return TPromptAnswer::paCancel; }
+    QString InputText(const QString &, const QString &, const QString &defaultText) override { return defaultText; }
+    QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QStringList OpenFileNames(const QString &, const QString &, const QString &) override { return {}; }
+    QString SaveFileName(const QString &, const QString &, const QString &, const QString &) override { return {}; }
+    QString SelectFolder(const QString &, const QString &) override { return {}; }
+    bool OpenUrl(const QString &) override { return false; }
 };
