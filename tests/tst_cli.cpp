@@ -528,6 +528,14 @@ private Q_SLOTS:
             + zymurgy[QStringLiteral("FileName")].toString() + QStringLiteral(".pdf");
         QCOMPARE(ReadTestFile(stored), ReadTestFile(cited));
         QCOMPARE(paper(QStringLiteral("Yeast genomes at scale"))[QStringLiteral("DOI")].toString(), QStringLiteral("10.48550/arXiv.2101.00001"));
+        // Another file with the same DOI (an author's copy): the paper keeps its own PDF.
+        const QString copy = Path(QStringLiteral("in/authors-copy.pdf"));
+        QVERIFY(WriteTestPdf(copy, {QStringLiteral("Accepted manuscript. doi:10.5555/zymurgy.2020.1")}));
+        run = Tool({QStringLiteral("add-pdf"), copy});
+        QCOMPARE(run.Code, 0);
+        QCOMPARE(run.Out, QStringLiteral("authors-copy.pdf: doi:10.5555/zymurgy.2020.1: paper %1 has it, with a PDF of its own\n")
+                              .arg(zymurgy[QStringLiteral("ID")].toInt()));
+        QCOMPARE(ReadTestFile(stored), ReadTestFile(cited));
         const QJsonObject notes = paper(QStringLiteral("Notes on cellar practice"));
         QVERIFY(notes[QStringLiteral("Review")].toBool());
         QVERIFY(notes[QStringLiteral("Local")].toBool());

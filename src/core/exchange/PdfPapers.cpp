@@ -106,6 +106,13 @@ int TPdfPapers::PaperWithDigest(const QString &digest, qint64 size)
     return 0;
 }
 
+bool TPdfPapers::HasOwnPdf(int paperId)
+{
+    TPapers papers;
+    FDm.GetPapersById({paperId}, papers);
+    return !papers.empty() && papers.front()->Local && QFileInfo::exists(PaperPath(FDm.LibraryFolder(), *papers.front()));
+}
+
 int TPdfPapers::UnsortedJournal()
 {
     const QString title = QString::fromLatin1(UnsortedPdfsTitle);
@@ -179,22 +186,18 @@ TPdfPaperResult TPdfPapers::Add(const QString &fileName)
     if (!doi.isEmpty()) {
         // A paper of the library with the DOI needs no lookup.
         const QList<int> stored = FDm.PapersWithDoi(doi);
-        if (!stored.isEmpty()) {
+        if (!stored.isEmpty())
             paperId = stored.front();
-            TPapers papers;
-            FDm.PreparePaper(paperId);
-            FDm.GetPapers(papers);
-            if (!papers.empty() && papers.front()->Local
-                && QFileInfo::exists(PaperPath(FDm.LibraryFolder(), *papers.front()))) {
-                result.Outcome = TPdfPaperResult::TOutcome::poDuplicate;
-                result.PaperID = paperId;
-                result.Message = QStringLiteral("%1: paper %2 has it, with a PDF of its own").arg(result.Identifier).arg(paperId);
-                return result;
-            }
-        } else if (FLookup) {
-            paperId = FLookup(doi, why);
-        } else {
+        else if (FLookup)
+            paperId = FLookup(doi, why); // may be a paper of the library matched by its title, year and author
+        else
             why = QStringLiteral("no lookup");
+        // A paper with a PDF of its own keeps it.
+        if (paperId && HasOwnPdf(paperId)) {
+            result.Outcome = TPdfPaperResult::TOutcome::poDuplicate;
+            result.PaperID = paperId;
+            result.Message = QStringLiteral("%1: paper %2 has it, with a PDF of its own").arg(result.Identifier).arg(paperId);
+            return result;
         }
     }
     if (paperId) {

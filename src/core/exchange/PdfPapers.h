@@ -52,6 +52,8 @@ private:
     // have none yet), 0 when none has.
     int PaperWithDigest(const QString &digest, qint64 size);
     int UnsortedJournal();
+    // Whether the paper has a local file already.
+    bool HasOwnPdf(int paperId);
     bool TakeFile(int paperId, const QString &fileName, const QString &digest, QString &error);
 
     TdmMain &FDm;

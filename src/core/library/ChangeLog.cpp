@@ -2,6 +2,7 @@
 
 #include "DataModule.h"
 
+#include <QFileInfo>
 #include <QMutexLocker>
 
 using TLock = QMutexLocker<QRecursiveMutex>;
@@ -75,7 +76,9 @@ QString TdmMain::LibraryIdentity()
         // A library put in the place of another (a copy restored by hand) has its own creation time.
         const TFbResult result = Run(QStringLiteral("SELECT MON$CREATION_DATE FROM MON$DATABASE"), {}, false);
         const QString created = result.RowCount() ? result.Value(0, 0).toDateTime().toString(Qt::ISODateWithMs) : QString();
-        FIdentity = FDBFileName + u'|' + created;
+        // The same file however its name is written (relative, through a link).
+        const QString canonical = IsServerName(FDBFileName) ? QString() : QFileInfo(FDBFileName).canonicalFilePath();
+        FIdentity = (canonical.isEmpty() ? FDBFileName : canonical) + u'|' + created;
     }
     return FIdentity;
 }
