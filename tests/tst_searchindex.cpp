@@ -1,5 +1,6 @@
 #include "DatabaseFixture.h"
 #include "TestPdfs.h"
+#include "exchange/Backup.h"
 #include "search/SearchIndex.h"
 #include "search/SearchText.h"
 #include "shell/PaperFiles.h"
@@ -224,7 +225,14 @@ private Q_SLOTS:
         QCOMPARE(index.PaperCount(), 2);
         QCOMPARE(index.CatchUp(*db.Dm).Removed, 0);
 
-        // The index of another library (or a library put in this one's place) is built again for this one.
+        // Emptied (a new library in the old one's place): the index starts again.
+        EmptyDatabase(*db.Dm); // raises when it cannot
+        caught = index.CatchUp(*db.Dm);
+        QVERIFY(caught.Rebuilt);
+        QCOMPARE(index.PaperCount(), 0);
+        QCOMPARE(found(QStringLiteral("wheat")), QStringList());
+
+        // The index of another library is built again for that one.
         TDatabaseFixture other;
         QVERIFY(other.Create());
         other.AddPaper(other.AddJournal(QStringLiteral("Elsewhere")), QStringLiteral("Distillation"));
