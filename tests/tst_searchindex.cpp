@@ -250,6 +250,50 @@ private Q_SLOTS:
         QVERIFY2(error.contains(QStringLiteral("another Varnel process")), qPrintable(error));
     }
 
+    // Another process's transaction that wrote a paper before others' changes were seen, and committed after:
+    // its number is below the last one seen, so the log alone misses it; the verification finds it.
+    void verifyFindsWhatTheLogMissed()
+    {
+        TDatabaseFixture db;
+        QVERIFY(db.Create());
+        const int jid = db.AddJournal(QStringLiteral("Journal of Brewing"));
+        const int late = db.AddPaper(jid, QStringLiteral("Lager yeasts"));
+        QList<int> others;
+        for (int i = 0; i < 80; ++i)
+            others << db.AddPaper(jid, QStringLiteral("Ale number %1").arg(i));
+        QTemporaryDir dir;
+        TSearchIndex index(dir.filePath(QStringLiteral("index")));
+        QVERIFY(index.OpenForWriting());
+        index.CatchUp(*db.Dm);
+
+        TRecordingPrompts prompts;
+        TdmMain slow(prompts, [&db] { return db.Library; });
+        slow.SetDBFileName(db.DBFileName());
+        QVERIFY(slow.Connect());
+        {
+            TdmMain::TBatch batch(slow);
+            TPapers papers;
+            slow.GetPapersById({late}, papers);
+            QCOMPARE(papers.size(), std::size_t(1));
+            papers[0]->Title = QStringLiteral("Bottom-fermenting yeasts");
+            slow.UpdatePaper(*papers[0]); // numbered now, committed below
+            for (const int id : others) { // more changes than the catch-up asks again, committed at once
+                TPapers other = db.LoadPaper(id);
+                other[0]->Keywords = QStringLiteral("hops");
+                db.Dm->UpdatePaper(*other[0]);
+            }
+            QCOMPARE(index.CatchUp(*db.Dm).Indexed, 80);
+            batch.Commit();
+        }
+        index.CatchUp(*db.Dm);
+        QVERIFY(index.Matching(QStringLiteral("bottom")).isEmpty()); // the log's limit
+        const TSearchIndex::TCatchUp mended = index.Verify(*db.Dm);
+        QCOMPARE(mended.Indexed, 1);
+        QCOMPARE(index.Matching(QStringLiteral("bottom fermenting")), QList<int> {late});
+        QVERIFY(index.Matching(QStringLiteral("lager")).isEmpty());
+        QCOMPARE(index.Verify(*db.Dm).Indexed, 0);
+    }
+
     // The text of a paper's PDF: read after its metadata, kept while other fields change, read again when the file
     // changes, gone when the file is.
     void pdfText()

@@ -10,7 +10,8 @@ namespace {
 
 // The index brought up to the library when this process may write it; when another process (a window) writes
 // it, that one keeps it current and it is read as it is.
-std::unique_ptr<TSearchIndex> CurrentIndex(TCliContext &context, bool rebuild)
+// verify: every paper's change number compared with the index's too (Verify).
+std::unique_ptr<TSearchIndex> CurrentIndex(TCliContext &context, bool rebuild, bool verify)
 {
     TdmMain &dm = context.Library();
     auto index = LibrarySearchIndex(context.Config());
@@ -26,6 +27,8 @@ std::unique_ptr<TSearchIndex> CurrentIndex(TCliContext &context, bool rebuild)
     else
         index->CatchUp(dm, context.Progress(QStringLiteral("Indexing papers")));
     context.EndProgress();
+    if (verify)
+        index->Verify(dm);
     if (index->TextsPending() > 0) {
         index->IndexTexts(dm, -1, context.Progress(QStringLiteral("Reading PDF texts")));
         context.EndProgress();
@@ -41,7 +44,7 @@ int RunIndex(TCliContext &context, const QStringList &arguments)
     const QCommandLineOption rebuild(QStringLiteral("rebuild"), QStringLiteral("Index every paper again."));
     parser.addOption(rebuild);
     ParseCommand(parser, arguments, 0, 0);
-    const auto index = CurrentIndex(context, parser.isSet(rebuild));
+    const auto index = CurrentIndex(context, parser.isSet(rebuild), true);
     context.Out << QStringLiteral("%1 papers indexed, %2 PDF texts to read, %3 KB on disk")
                        .arg(index->PaperCount())
                        .arg(index->TextsPending())
@@ -54,7 +57,7 @@ int SearchText(TCliContext &context, const QString &query, int limit, bool json)
 {
     if (query.trimmed().isEmpty())
         throw EUsageError(QStringLiteral("--text needs words to search for"));
-    const auto index = CurrentIndex(context, false);
+    const auto index = CurrentIndex(context, false, false);
     QString error;
     const QList<TSearchHit> hits = index->Search(query, limit, false, &error);
     if (!error.isEmpty())

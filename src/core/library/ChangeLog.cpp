@@ -82,3 +82,16 @@ QString TdmMain::LibraryIdentity()
     }
     return FIdentity;
 }
+
+QList<QPair<int, quint64>> TdmMain::PaperChangeNumbers()
+{
+    TLock lock(&FLock);
+    QList<QPair<int, quint64>> numbers;
+    if (!FAttachment)
+        return numbers;
+    const TFbResult rows = Run(QStringLiteral("SELECT ID, CHANGENO FROM PAPERS ORDER BY ID"), {}, false);
+    numbers.reserve(qsizetype(rows.RowCount()));
+    for (std::size_t row = 0; row < rows.RowCount(); ++row)
+        numbers.append({rows.Value(row, 0).toInt(), rows.Value(row, 1).toULongLong()});
+    return numbers;
+}

@@ -143,6 +143,8 @@ public:
     TLibraryChanges ChangesSince(quint64 change);
     // The newest change number given so far (0 for a library without changes).
     quint64 LastChange();
+    // Every paper's ID and change number (0 for a paper stored before the log), by ID.
+    QList<QPair<int, quint64>> PaperChangeNumbers();
     // Tells this library from any other, and from a library later put in its place: its name and creation time.
     QString LibraryIdentity();
 

@@ -68,6 +68,13 @@ private:
             [this](int done, int total) { Q_EMIT FKeeper.Progress(QStringLiteral("Indexing papers"), done, total); }, &Stop);
         if (caught.Indexed || caught.Removed)
             Q_EMIT FKeeper.Changed(caught.Indexed, caught.Removed);
+        if (!FVerified && !Stop) {
+            // Once a start: what the change log could not tell (another process's long transaction).
+            const TSearchIndex::TCatchUp mended = FIndex.Verify(FDm, &Stop);
+            FVerified = !Stop;
+            if (mended.Indexed || mended.Removed)
+                Q_EMIT FKeeper.Changed(mended.Indexed, mended.Removed);
+        }
         const int pending = FIndex.TextsPending();
         if (pending == 0) {
             if (FBusy)
@@ -91,6 +98,7 @@ private:
     TdmMain FDm;
     QTimer *FTimer = nullptr;
     bool FBusy = false;
+    bool FVerified = false;
     int FTextsDone = 0;
 };
 

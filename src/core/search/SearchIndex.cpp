@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <xapian.h>
 
@@ -209,13 +210,14 @@ public:
         }
         if (textPending)
             document.add_boolean_term(PendingTerm);
+        document.add_value(ChangeSlot, std::to_string(paper.Change));
         document.set_data(stored.Serialise());
         return document;
     }
 
-    // Indexes the paper's fields, keeping the PDF text already read when its file is the same. change: the
-    // paper's change number, when known; indexed: whether the paper may be in the index already (not in a first build).
-    void IndexPaper(const QString &libraryFolder, const TPaperRecord &paper, quint64 change = 0, bool indexed = true)
+    // Indexes the paper's fields (and its change number), keeping the PDF text already read when its file is the
+    // same. indexed: whether the paper may be in the index already (not in a first build).
+    void IndexPaper(const QString &libraryFolder, const TPaperRecord &paper, bool indexed = true)
     {
         TStoredText stored;
         if (indexed)
@@ -228,10 +230,7 @@ public:
         if (!sameFile)
             stored = {};
         stored.Abstract = paper.Abst;
-        Xapian::Document document = Document(paper, stored, !identity.isEmpty() && !sameFile);
-        if (change)
-            document.add_value(ChangeSlot, std::to_string(change));
-        Writer->replace_document(paper.ID, document);
+        Writer->replace_document(paper.ID, Document(paper, stored, !identity.isEmpty() && !sameFile));
     }
 
     // Whether the paper is indexed as it was at that change number.
@@ -471,7 +470,7 @@ TSearchIndex::TCatchUp TSearchIndex::DoCatchUp(TdmMain &dm, const TProgress &pro
             if (slice.empty())
                 break;
             for (const auto &paper : slice) {
-                FImpl->IndexPaper(libraryFolder, *paper, paper->Change, false);
+                FImpl->IndexPaper(libraryFolder, *paper, false);
                 if (paper->Journal)
                     writer.set_metadata(JournalKey(paper->JID), std::to_string(paper->Journal->Change));
             }
@@ -531,7 +530,7 @@ TSearchIndex::TCatchUp TSearchIndex::DoCatchUp(TdmMain &dm, const TProgress &pro
         TPapers slice;
         dm.GetPapersById(papers.mid(from, SliceSize), slice);
         for (const auto &paper : slice)
-            FImpl->IndexPaper(libraryFolder, *paper, paper->Change);
+            FImpl->IndexPaper(libraryFolder, *paper);
         result.Indexed += int(slice.size());
         if (progress)
             progress(int(std::min(from + SliceSize, papers.size())), int(papers.size()));
@@ -542,6 +541,49 @@ TSearchIndex::TCatchUp TSearchIndex::DoCatchUp(TdmMain &dm, const TProgress &pro
     if (!canceled() && changes.Last != last)
         writer.set_metadata(LastChangeKey, std::to_string(changes.Last));
     if (result.Indexed || result.Removed || changes.Last != last)
+        writer.commit();
+    result.TextsPending = TextsPending();
+    return result;
+}
+
+TSearchIndex::TCatchUp TSearchIndex::Verify(TdmMain &dm, const std::atomic<bool> *cancel)
+{
+    return Guarded([&] { return DoVerify(dm, cancel); });
+}
+
+TSearchIndex::TCatchUp TSearchIndex::DoVerify(TdmMain &dm, const std::atomic<bool> *cancel)
+{
+    TCatchUp result;
+    if (!FImpl->Writer && !OpenForWriting())
+        return result;
+    Xapian::WritableDatabase &writer = *FImpl->Writer;
+    if (!writer.get_metadata(BuildKey).empty())
+        return result; // a build under way reads every paper anyway
+    QHash<int, std::string> indexed;
+    indexed.reserve(int(writer.get_doccount()));
+    for (auto value = writer.valuestream_begin(ChangeSlot); value != writer.valuestream_end(ChangeSlot); ++value)
+        indexed.insert(int(value.get_docid()), *value);
+    QList<int> stale;
+    QSet<int> inLibrary;
+    for (const auto &[id, change] : dm.PaperChangeNumbers()) {
+        inLibrary.insert(id);
+        const auto at = indexed.constFind(id);
+        if (at == indexed.constEnd() || *at != std::to_string(change))
+            stale << id;
+    }
+    const QString libraryFolder = dm.LibraryFolder();
+    for (qsizetype from = 0; from < stale.size() && !(cancel && cancel->load()); from += SliceSize) {
+        TPapers slice;
+        dm.GetPapersById(stale.mid(from, SliceSize), slice);
+        for (const auto &paper : slice)
+            FImpl->IndexPaper(libraryFolder, *paper);
+        result.Indexed += int(slice.size());
+    }
+    // Documents of papers gone (every document has a change number, so the value stream lists them all).
+    for (auto id = indexed.keyBegin(); id != indexed.keyEnd(); ++id)
+        if (!inLibrary.contains(*id) && FImpl->Remove(*id))
+            ++result.Removed;
+    if (result.Indexed || result.Removed)
         writer.commit();
     result.TextsPending = TextsPending();
     return result;

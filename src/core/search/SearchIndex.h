@@ -59,6 +59,10 @@ public:
     // Reads the PDF text of the papers indexed since their file last changed (at most limit of them, -1: all);
     // the count read.
     int IndexTexts(TdmMain &dm, int limit = -1, const TProgress &progress = {}, const std::atomic<bool> *cancel = nullptr);
+    // Compares every paper's change number with the one it was indexed at, and indexes again what differs and
+    // takes out what the library no longer has: what the log cannot tell (another process's long transaction
+    // that committed rows numbered below one already seen). The papers indexed again and taken out.
+    TCatchUp Verify(TdmMain &dm, const std::atomic<bool> *cancel = nullptr);
     // The papers whose PDF text is still to be read.
     int TextsPending();
     // Everything indexed again from the library.
@@ -86,6 +90,7 @@ private:
     TCatchUp DoCatchUp(TdmMain &dm, const TProgress &progress, const std::atomic<bool> *cancel);
     TCatchUp DoRebuild(TdmMain &dm, const TProgress &progress, const std::atomic<bool> *cancel);
     int DoIndexTexts(TdmMain &dm, int limit, const TProgress &progress, const std::atomic<bool> *cancel);
+    TCatchUp DoVerify(TdmMain &dm, const std::atomic<bool> *cancel);
     void Compact();
 
     class TImpl;
