@@ -551,6 +551,8 @@ private Q_SLOTS:
             reviewTitles << value.toObject()[QStringLiteral("Title")].toString();
         reviewTitles.sort();
         QCOMPARE(reviewTitles, (QStringList {QStringLiteral("Notes on cellar practice"), QStringLiteral("unknown")}));
+        QCOMPARE(Tool({QStringLiteral("review"), notes[QStringLiteral("ID")].toVariant().toString(), QStringLiteral("--clear")}).Code, 0);
+        QCOMPARE(Json({QStringLiteral("search"), QStringLiteral("--review"), QStringLiteral("--json")}).size(), 1);
 
         // The index is built by the first search; PDF text, accents and fields are searched.
         run = Tool({QStringLiteral("search"), QStringLiteral("--text"), QStringLiteral("flanders")});

@@ -756,11 +756,17 @@ private Q_SLOTS:
         window->DatabaseSearch();
         QCOMPARE(found.rowCount(), 1);
         QCOMPARE(found.Paper(0)->Title, QStringLiteral("Cellar notes"));
-        window->SearchForm()->ReviewBox()->setChecked(false);
         window->HeaderMenuClick(pcReview);
         const int reviewColumn = found.ColumnOfTag(pcReview);
         QVERIFY(reviewColumn >= 0);
         QCOMPARE(found.data(found.index(0, reviewColumn), Qt::DisplayRole).toString(), QStringLiteral("Review"));
+        // Reviewed: the mark goes, from the list and the library.
+        window->PaperList(TfrmMain::pgSearch)->setCurrentIndex(found.index(0, 0));
+        window->Commands()["actPaperReviewed"]->trigger();
+        QCOMPARE(found.data(found.index(0, reviewColumn), Qt::DisplayRole).toString(), QString());
+        window->DatabaseSearch();
+        QCOMPARE(found.rowCount(), 0);
+        window->SearchForm()->ReviewBox()->setChecked(false);
         window->HeaderMenuClick(pcReview);
     }
 

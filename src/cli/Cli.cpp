@@ -19,6 +19,7 @@ const std::vector<TCommand> &Commands()
             "[--keywords T] [--abstract T] [--added TEXT] [--added-index N] [--review] [--sql] [--json] | search --text QUERY "
             "[--limit N] [--json]",
             "Search the library's fields, or with --text everything, PDF text included, ranked.", RunSearch},
+        {"review", "review ID... [--clear]", "Mark papers for review, or clear their marks.", RunReview},
         {"index", "index [--rebuild]", "Bring the search index up to the library (or build it again).", RunIndex},
         {"styles", "styles [--json]", "List the citation styles.", RunStyles},
         {"format",

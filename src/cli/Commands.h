@@ -53,6 +53,7 @@ int RunSearch(TCliContext &context, const QStringList &arguments);
 int RunGroups(TCliContext &context, const QStringList &arguments);
 int RunGroupAdd(TCliContext &context, const QStringList &arguments);
 int RunGroupPapers(TCliContext &context, const QStringList &arguments);
+int RunReview(TCliContext &context, const QStringList &arguments);
 
 int RunStyles(TCliContext &context, const QStringList &arguments);
 int RunFormat(TCliContext &context, const QStringList &arguments);

@@ -168,3 +168,18 @@ int RunGroupPapers(TCliContext &context, const QStringList &arguments)
     dm.AddToGroup(gid, LoadPapersById(dm, positional.mid(1)));
     return 0;
 }
+
+int RunReview(TCliContext &context, const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption clear(QStringLiteral("clear"), QStringLiteral("Clear the mark (the papers are reviewed)."));
+    parser.addOption(clear);
+    ParseCommand(parser, arguments, 1, -1);
+    TdmMain &dm = context.Library();
+    const TPapers papers = LoadPapersById(dm, parser.positionalArguments());
+    QList<int> ids;
+    for (const auto &paper : papers)
+        ids << paper->ID;
+    dm.SetReview(ids, !parser.isSet(clear));
+    return 0;
+}

@@ -127,6 +127,22 @@ void TfrmMain::AddPdfFiles(const QStringList &files)
     FPrompts.ShowReport(summary, lines.join(u'\n'), TMessageKind::mkInformation, QStringLiteral("Add PDF files"));
 }
 
+void TfrmMain::MarkReviewed()
+{
+    QList<int> ids;
+    for (TPaperRecord *paper : CheckedPapers())
+        if (paper->Review) {
+            ids << paper->ID;
+            paper->Review = false;
+        }
+    if (ids.isEmpty())
+        return;
+    FDm.SetReview(ids, false);
+    if (QTreeView *list = ActivePaperList())
+        list->viewport()->update();
+    FStatus->setText(QStringLiteral("%1 papers marked as reviewed").arg(ids.size()));
+}
+
 void TfrmMain::AttachFile()
 {
     int row = -1;

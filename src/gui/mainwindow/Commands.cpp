@@ -40,6 +40,7 @@ const TCommandDesc CommandTable[] = {
     {"PaperAddSciDir", "&Web", "Ctrl+I", "Import citation data from ScienceDirect or AIP web-sites. Input url of the paper's page into an input box appear.", "web-browser"},
     {"acPaperFromFile", "&File", "Ctrl+F", "Import data from the RIS or ENW file", "document-import"},
     {"ImportFromClipboard", "&Import from Clipboard", nullptr, "Import data from clipboard (in RIS format)", "edit-paste"},
+    {"actPaperReviewed", "Mark as &reviewed", nullptr, "Clear the review mark of the chosen papers", nullptr},
     {"actAddPdfFiles", "Add &PDF files ...", nullptr, "Add PDF files: each becomes a paper by the DOI or arXiv identifier found in it, else from its own title (marked for review)", "application-pdf"},
     // Content: Export
     {"PaperCopyRef", "&Copy", "Ctrl+C", "Copy formatted reference to clipboard", "edit-copy"},

@@ -87,6 +87,7 @@ void TfrmMain::BindCommands()
     c.Bind("actDBStatistics", [this] { ShowStatistics(); });
     c.Bind("ImportFromClipboard", [this] { ImportFromClipboard(); });
     c.Bind("actAddPdfFiles", [this] { AddPdfFiles(); });
+    c.Bind("actPaperReviewed", [this] { MarkReviewed(); });
     c.Bind("PaperAddSciDir", [this] { ImportFromWeb(); });
     c.Bind("acPaperFromFile", [this] { ImportFromFiles(); });
     c.Bind("actPaperAttachFile", [this] { AttachFile(); });
@@ -214,12 +215,12 @@ void TfrmMain::BuildContextMenus()
     FPaperMenus[pgJournals] = menu("pmPapersJ", FPaperViews[pgJournals],
         {{"Read", "PaperRead"}, {"Copy as formatted text", "PaperCopyRef"}, {"Copy citation key", "PaperCopyCiteKey"},
             {"Copy BibTeX entry", "PaperCopyBibTeX"}, {"Regenerate citation keys", "PaperRegenerateKeys"},
-            {"Edit description", "PaperEdit"},
+            {"Edit description", "PaperEdit"}, {"Mark as reviewed", "actPaperReviewed"},
             {"Add to downloads", "PaperDownloadPDF"}, separator, {"Add To Favorites", "PaperAddToFavorites"},
             {"Add to Group", nullptr}, separator, {"Delete", "PaperDelete"}});
     FPaperMenus[pgSearch] = menu("pmPapersS", FPaperViews[pgSearch],
         {{"Read", "PaperRead"}, {"Copy Ref", "PaperCopyRef"}, {"Copy citation key", "PaperCopyCiteKey"},
-            {"Copy BibTeX entry", "PaperCopyBibTeX"}, {"Edit", "PaperEdit"},
+            {"Copy BibTeX entry", "PaperCopyBibTeX"}, {"Edit", "PaperEdit"}, {"Mark as reviewed", "actPaperReviewed"},
             {"Download pdf", "PaperDownloadPDF"}, {"Go to Journal", nullptr}, separator,
             {"Add To Favorites", "PaperAddToFavorites"}, {"Add to Group", nullptr}, separator,
             {"Delete", "PaperDelete"}});

@@ -90,6 +90,8 @@ public:
     // "Unsorted PDFs" marked for review; a report of what was found per file.
     void AddPdfFiles();
     void AddPdfFiles(const QStringList &files);
+    // "Mark as reviewed": the chosen papers' review marks cleared.
+    void MarkReviewed();
     // The index's keeper of this window (none while the library is being replaced, or when indexing is off).
     TIndexKeeper *IndexKeeper() const { return FIndexKeeper.get(); }
     // Clears the three viewers so that no PDF file is held open.
