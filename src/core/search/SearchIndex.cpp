@@ -454,8 +454,8 @@ TSearchIndex::TCatchUp TSearchIndex::DoCatchUp(TdmMain &dm, const TProgress &pro
     const auto canceled = [cancel] { return cancel && cancel->load(); };
 
     if (!build.empty()) {
-        // A walk over every paper, by ID, in slices committed one by one: a build stopped half way goes on
-        // where it stopped.
+        // A walk over every paper, by ID, in slices, committed every few: a build stopped half way goes on from
+        // its last commit.
         const QStringList parts = FromUtf8(build).split(u' ');
         const quint64 startChange = parts.value(0).toULongLong();
         int after = parts.value(1).toInt();
