@@ -761,7 +761,8 @@ private Q_SLOTS:
         QVERIFY(reviewColumn >= 0);
         QCOMPARE(found.data(found.index(0, reviewColumn), Qt::DisplayRole).toString(), QStringLiteral("Review"));
         // Reviewed: the mark goes, from the list and the library.
-        window->PaperList(TfrmMain::pgSearch)->setCurrentIndex(found.index(0, 0));
+        window->PaperList(TfrmMain::pgSearch)->selectionModel()->select(
+            found.index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         window->Commands()["actPaperReviewed"]->trigger();
         QCOMPARE(found.data(found.index(0, reviewColumn), Qt::DisplayRole).toString(), QString());
         window->DatabaseSearch();
