@@ -4,6 +4,7 @@
 #include "library/DataModule.h"
 #include "shell/UserPrompts.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 
@@ -15,6 +16,7 @@ namespace {
 // PDF texts read in one go before the keeper looks at the library's changes again.
 constexpr int TextsPerRound = 10;
 constexpr int IntervalMs = 1000;
+constexpr qint64 VerifyAfterMs = 20000;
 
 } // namespace
 
@@ -34,6 +36,7 @@ public:
 
     void Begin()
     {
+        FSince.start();
         FTimer = new QTimer(this);
         FTimer->setSingleShot(true);
         connect(FTimer, &QTimer::timeout, this, [this] { Work(); });
@@ -68,8 +71,10 @@ private:
             [this](int done, int total) { Q_EMIT FKeeper.Progress(QStringLiteral("Indexing papers"), done, total); }, &Stop);
         if (caught.Indexed || caught.Removed)
             Q_EMIT FKeeper.Changed(caught.Indexed, caught.Removed);
-        if (!FVerified && !Stop) {
-            // Once a start: what the change log could not tell (another process's long transaction).
+        if (!FVerified && !Stop && FSince.elapsed() >= VerifyAfterMs) {
+            // Once a start, when the window's first steps are done: what the change log could not tell (another
+            // process's long transaction). Reading every paper's number takes the engine a while on a large
+            // library, which the window's first lists need more.
             const TSearchIndex::TCatchUp mended = FIndex.Verify(FDm, &Stop);
             FVerified = !Stop;
             if (mended.Indexed || mended.Removed)
@@ -99,6 +104,7 @@ private:
     QTimer *FTimer = nullptr;
     bool FBusy = false;
     bool FVerified = false;
+    QElapsedTimer FSince; // since the keeper began
     int FTextsDone = 0;
 };
 
