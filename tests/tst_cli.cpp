@@ -544,6 +544,19 @@ private Q_SLOTS:
         QVERIFY(unknownPaper[QStringLiteral("Review")].toBool());
         QCOMPARE(unknownPaper[QStringLiteral("DOI")].toString(), QStringLiteral("10.5555/unknown.1"));
 
+        // A file attached by hand (never digested) is known by its content too.
+        QCOMPARE(Tool({QStringLiteral("import"), QStringLiteral("-")},
+                     "TY  - JOUR\r\nT1  - Attached by hand\r\nJO  - Wear\r\nER  - \r\n").Code, 0);
+        const QString byHand = Path(QStringLiteral("in/by-hand.pdf"));
+        QVERIFY(WriteTestPdf(byHand, {QStringLiteral("A paper attached by hand, no identifier in it.")}));
+        const QJsonArray attached = Json({QStringLiteral("search"), QStringLiteral("--title"), QStringLiteral("Attached by hand"), QStringLiteral("--json")});
+        QCOMPARE(attached.size(), 1);
+        const QString handId = attached[0].toObject()[QStringLiteral("ID")].toVariant().toString();
+        QCOMPARE(Tool({QStringLiteral("attach"), handId, byHand}).Code, 0);
+        run = Tool({QStringLiteral("add-pdf"), byHand});
+        QCOMPARE(run.Out, QStringLiteral("by-hand.pdf: already in the library (paper %1)\n").arg(handId));
+        QCOMPARE(Tool({QStringLiteral("papers"), QStringLiteral("--all")}).Out.count(u'\n'), 5);
+
         // The papers marked for review, by the search condition.
         const QJsonArray review = Json({QStringLiteral("search"), QStringLiteral("--review"), QStringLiteral("--json")});
         QStringList reviewTitles;
@@ -568,7 +581,7 @@ private Q_SLOTS:
         QCOMPARE(run.Out.count(u'\n'), 2);
         run = Tool({QStringLiteral("index")});
         QCOMPARE(run.Code, 0);
-        QVERIFY2(run.Out.startsWith(QStringLiteral("4 papers indexed, 0 PDF texts to read")), qPrintable(run.Out));
+        QVERIFY2(run.Out.startsWith(QStringLiteral("5 papers indexed, 0 PDF texts to read")), qPrintable(run.Out));
         run = Tool({QStringLiteral("search"), QStringLiteral("--text"), QStringLiteral("x"), QStringLiteral("--title"), QStringLiteral("y")});
         QCOMPARE(run.Code, 2);
 
@@ -580,9 +593,9 @@ private Q_SLOTS:
         QVERIFY(terminal.waitForFinished(60000));
         QCOMPARE(terminal.exitCode(), 0);
         const QString shown = QString::fromUtf8(terminal.readAllStandardOutput());
-        QVERIFY2(shown.contains(QStringLiteral("Indexing papers [##############################] 100%  4 of 4")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("Indexing papers [##############################] 100%  5 of 5")), qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("Reading PDF texts [")), qPrintable(shown));
-        QVERIFY2(shown.contains(QStringLiteral("4 papers indexed, 0 PDF texts to read")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("5 papers indexed, 0 PDF texts to read")), qPrintable(shown));
     }
 
     // The library is replaced only when nobody else has it open: a restore or an emptying while another run of

@@ -89,19 +89,28 @@ int TPdfPapers::PaperWithDigest(const QString &digest, qint64 size)
         FDm.SetPdfDigest(paper->ID, QString());
     }
     // The local files never digested: only those of the same size can be the same, and each is digested once.
-    TPapers undigested;
-    FDm.PrepareUndigestedPapers();
-    FDm.GetPapers(undigested);
-    for (const auto &paper : undigested) {
-        const QString path = PaperPath(library, *paper);
-        if (QFileInfo(path).size() != size)
+    // Their places and sizes are read once for all the files given.
+    if (!FUndigested) {
+        FUndigested.emplace();
+        TPapers undigested;
+        FDm.PrepareUndigestedPapers();
+        FDm.GetPapers(undigested);
+        for (const auto &paper : undigested) {
+            const QString path = PaperPath(library, *paper);
+            FUndigested->append({paper->ID, path, QFileInfo(path).size()});
+        }
+    }
+    for (qsizetype i = 0; i < FUndigested->size(); ++i) {
+        const TUndigested candidate = FUndigested->at(i);
+        if (candidate.Size != size)
             continue;
-        const QString theirs = FileDigest(path);
+        const QString theirs = FileDigest(candidate.Path);
         if (theirs.isEmpty())
             continue;
-        FDm.SetPdfDigest(paper->ID, theirs);
+        FDm.SetPdfDigest(candidate.ID, theirs);
+        FUndigested->removeAt(i--);
         if (theirs == digest)
-            return paper->ID;
+            return candidate.ID;
     }
     return 0;
 }
@@ -126,7 +135,7 @@ int TPdfPapers::UnsortedJournal()
     return FDm.GetJournalID(title);
 }
 
-bool TPdfPapers::TakeFile(int paperId, const QString &fileName, const QString &digest, QString &error)
+bool TPdfPapers::TakeFile(int paperId, const QString &fileName, const QString &digest, QString &error, QString *title)
 {
     TPapers papers;
     FDm.PreparePaper(paperId);
@@ -142,6 +151,8 @@ bool TPdfPapers::TakeFile(int paperId, const QString &fileName, const QString &d
     }
     FDm.SetLocal(paper);
     FDm.SetPdfDigest(paper.ID, digest);
+    if (title)
+        *title = paper.Title;
     return true;
 }
 
@@ -201,20 +212,14 @@ TPdfPaperResult TPdfPapers::Add(const QString &fileName)
         }
     }
     if (paperId) {
-        QString error;
-        if (!TakeFile(paperId, fileName, digest, error)) {
+        QString error, title;
+        if (!TakeFile(paperId, fileName, digest, error, &title)) {
             result.Message = error;
             return result;
         }
-        TPapers papers;
-        FDm.PreparePaper(paperId);
-        FDm.GetPapers(papers);
         result.Outcome = TPdfPaperResult::TOutcome::poCited;
         result.PaperID = paperId;
-        result.Message = QStringLiteral("%1 → paper %2 \"%3\"")
-                             .arg(result.Identifier)
-                             .arg(paperId)
-                             .arg(papers.empty() ? QString() : papers.front()->Title);
+        result.Message = QStringLiteral("%1 → paper %2 \"%3\"").arg(result.Identifier).arg(paperId).arg(title);
         return result;
     }
 

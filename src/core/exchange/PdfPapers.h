@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <QList>
+
 #include <functional>
+#include <optional>
 
 class TdmMain;
 
@@ -54,10 +57,17 @@ private:
     int UnsortedJournal();
     // Whether the paper has a local file already.
     bool HasOwnPdf(int paperId);
-    bool TakeFile(int paperId, const QString &fileName, const QString &digest, QString &error);
+    // The file taken in as the paper's, its digest stored; title receives the paper's title.
+    bool TakeFile(int paperId, const QString &fileName, const QString &digest, QString &error, QString *title = nullptr);
 
     TdmMain &FDm;
     TDoiLookup FLookup;
     bool FKeepOriginal;
-    bool FDigestsFilled = false;
+    struct TUndigested
+    {
+        int ID;
+        QString Path;
+        qint64 Size;
+    };
+    std::optional<QList<TUndigested>> FUndigested; // local papers whose file is not digested yet, once read
 };
